@@ -1,0 +1,44 @@
+#include "StampwellMain.h"
+
+#include "toolkit/Exceptions.h"
+
+#include <memory>
+
+TfrmStampwellMain *frmStampwellMain = nullptr;
+
+namespace {
+
+struct TaskMemDeleter {
+    void operator()(char16_t *text) const { platform::CoTaskMemFree(text); }
+};
+
+} // namespace
+
+std::string GuidToText(const platform::GUID &guid)
+{
+    char16_t *buffer = nullptr;
+    toolkit::OleCheck(platform::StringFromCLSID(guid, &buffer));
+    const std::unique_ptr<char16_t, TaskMemDeleter> text(buffer);
+    return QString::fromUtf16(text.get()).toLocal8Bit().toStdString();
+}
+
+TfrmStampwellMain::TfrmStampwellMain(QWidget *Owner) : TForm(Owner)
+{
+    setupUi(this);
+    Loaded();
+}
+
+void TfrmStampwellMain::BtnNewClick(QObject *)
+{
+    platform::GUID guid;
+    if (platform::CoCreateGuid(&guid) != platform::S_OK)
+        return; // a declined request is not an error: nothing to add
+    Memo1->AddLine(QString::fromLocal8Bit(GuidToText(guid)));
+}
+
+void TfrmStampwellMain::BtnAboutClick(QObject *) {}
+
+void TfrmStampwellMain::BtnCloseClick(QObject *)
+{
+    Close();
+}

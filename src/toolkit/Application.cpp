@@ -1,0 +1,140 @@
+#include "toolkit/Application.h"
+
+#include "platform/Com.h"
+#include "toolkit/Exceptions.h"
+#include "toolkit/Forms.h"
+#include "toolkit/Resources.h"
+
+#include <QMessageBox>
+#include <cstdio>
+#include <unistd.h>
+
+namespace toolkit {
+
+TApplication *Application = nullptr;
+
+namespace {
+
+// Qt keeps a reference to argc and argv for the application's lifetime.
+int qtArgc = 1;
+char *qtArgv[2] = {nullptr, nullptr};
+
+// Without a display Qt would abort with a core dump; say so in one line and leave.
+void ReportMissingDisplay(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        const QByteArray display = qgetenv("DISPLAY");
+        std::fprintf(stderr, "%s: cannot open a display (%s); start it from a graphical session\n",
+                     qtArgv[0], display.isEmpty() ? "DISPLAY is not set" : display.constData());
+        std::fflush(stderr);
+        _exit(1);
+    }
+    if (type == QtWarningMsg && message.contains(QLatin1String("display")))
+        return; // the fatal message that follows says it once
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+QtMessageHandler InstallDisplayCheck(const char *programName)
+{
+    qtArgv[0] = const_cast<char *>(programName);
+    return qInstallMessageHandler(ReportMissingDisplay);
+}
+
+} // namespace
+
+TApplication::TApplication(const char *programName)
+    : QApplication((InstallDisplayCheck(programName), qtArgc), qtArgv)
+{
+    qInstallMessageHandler(nullptr);
+    Application = this;
+    setQuitOnLastWindowClosed(false);
+    setApplicationName(QStringLiteral("NuveltStampwell"));
+    setDesktopFileName(QStringLiteral("org.example.NuveltStampwell"));
+    setWindowIcon(LoadIcon("MAINICON"));
+}
+
+TApplication::~TApplication()
+{
+    // Windows go first, then the identifier services of this thread, then Qt itself.
+    for (const QPointer<TForm> &form : std::as_const(forms_))
+        delete form.data();
+    forms_.clear();
+    if (comInitialized_)
+        platform::CoUninitialize();
+    Application = nullptr;
+}
+
+void TApplication::Initialize()
+{
+    comInitialized_ = platform::Succeeded(platform::CoInitialize(nullptr));
+}
+
+void TApplication::SetTitle(const QString &title)
+{
+    title_ = title;
+}
+
+void TApplication::Adopt(TForm *form)
+{
+    forms_.append(form);
+    if (!mainForm_) {
+        mainForm_ = form;
+        form->winId(); // the system window exists from now on, still hidden
+    }
+}
+
+void TApplication::Run()
+{
+    if (!mainForm_)
+        return;
+    mainForm_->show();
+    if (!terminated_)
+        exec();
+}
+
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    quit();
+}
+
+void TApplication::HandleException()
+{
+    try {
+        throw;
+    } catch (const Exception &error) {
+        ShowException(error.Message());
+    } catch (const std::exception &error) {
+        ShowException(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        ShowException(QStringLiteral("Unknown error"));
+    }
+}
+
+void TApplication::ShowException(const QString &message)
+{
+    QMessageBox box(QMessageBox::Critical, title_, ErrorBoxText(message), QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+bool TApplication::notify(QObject *receiver, QEvent *event)
+{
+    // Handlers are delivered through Deliver(); this is the last guard, so that nothing
+    // ever unwinds through the event loop.
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        HandleException();
+        return false;
+    }
+}
+
+QString ErrorBoxText(const QString &message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+} // namespace toolkit

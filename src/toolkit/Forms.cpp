@@ -1,0 +1,397 @@
+#include "toolkit/Forms.h"
+
+#include "toolkit/Application.h"
+#include "toolkit/StdCtrls.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+
+namespace toolkit {
+
+namespace {
+
+constexpr int DesignPixelsPerInch = 96;
+
+// Widgets that a description placed, as opposed to the inner parts of composite controls.
+bool IsControl(const QWidget *widget)
+{
+    const QString name = widget->objectName();
+    return !name.isEmpty() && !name.startsWith(QLatin1String("qt_"));
+}
+
+QList<QWidget *> ControlsOf(const QWidget *parent)
+{
+    QList<QWidget *> controls;
+    for (QWidget *widget : parent->findChildren<QWidget *>())
+        if (IsControl(widget) && !widget->isWindow())
+            controls.append(widget);
+    return controls;
+}
+
+// The pixel height a description's point size stands for at 96 dpi (8 pt -> 11 px).
+int DesignPixelSize(const QFont &font)
+{
+    return font.pixelSize() > 0 ? font.pixelSize()
+                                : MulDiv(font.pointSize(), DesignPixelsPerInch, 72);
+}
+
+QFont InstalledFont(QFont font, int pixelSize)
+{
+    font.setFamilies({StandInFamily(font.family())});
+    font.setPixelSize(std::max(1, pixelSize));
+    return font;
+}
+
+// The edges of every control move in proportion; sizes follow from the moved edges.
+QRect ScaledRect(const QRect &rect, int numerator, int denominator)
+{
+    const int left = MulDiv(rect.x(), numerator, denominator);
+    const int top = MulDiv(rect.y(), numerator, denominator);
+    const int right = MulDiv(rect.x() + rect.width(), numerator, denominator);
+    const int bottom = MulDiv(rect.y() + rect.height(), numerator, denominator);
+    return QRect(left, top, right - left, bottom - top);
+}
+
+// Scrolls the controls as one; takes no focus and leaves every key to the window.
+class ScrollBox : public QScrollArea {
+public:
+    explicit ScrollBox(QWidget *parent) : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus);
+        setWidgetResizable(true);
+        viewport()->setBackgroundRole(QPalette::Window);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override { event->ignore(); }
+};
+
+bool IsButton(const QWidget *widget)
+{
+    return qobject_cast<const TButton *>(widget) != nullptr;
+}
+
+// Keys the focused control keeps for itself; the rest are the window's.
+bool ControlWantsKey(const QWidget *focus, const QKeyEvent *key)
+{
+    if (qobject_cast<const TMemo *>(focus))
+        return key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab;
+    return false;
+}
+
+} // namespace
+
+int MulDiv(int a, int b, int c)
+{
+    return static_cast<int>(std::lround(static_cast<double>(a) * b / c));
+}
+
+QString StandInFamily(const QString &family)
+{
+    static const QList<QPair<QString, QString>> standIns = {
+        {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("Arial"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")},
+    };
+    if (QFontDatabase::hasFamily(family))
+        return family;
+    for (const auto &[original, standIn] : standIns)
+        if (family.compare(original, Qt::CaseInsensitive) == 0)
+            return standIn;
+    return family;
+}
+
+void ScaleToPixelsPerInch(QWidget *form, int pixelsPerInch)
+{
+    const QFont designFont = form->font();
+    const int designPixels = DesignPixelSize(designFont);
+    const bool faceInstalled = StandInFamily(designFont.family()) == designFont.family();
+    // The stored text height belongs to the face the window was laid out with; a stand-in
+    // face is measured at the design size instead, so 96 dpi never moves a control.
+    const int storedTextHeight = form->property("TextHeight").toInt();
+    const int designTextHeight =
+        faceInstalled && storedTextHeight > 0
+            ? storedTextHeight
+            : QFontMetrics(InstalledFont(designFont, designPixels)).height();
+
+    QList<QWidget *> ownFonts;
+    for (QWidget *control : ControlsOf(form))
+        if (control->testAttribute(Qt::WA_SetFont))
+            ownFonts.append(control);
+    QList<int> ownDesignPixels;
+    for (const QWidget *control : ownFonts)
+        ownDesignPixels.append(DesignPixelSize(control->font()));
+
+    const QFont windowFont =
+        InstalledFont(designFont, MulDiv(designPixels, pixelsPerInch, DesignPixelsPerInch));
+    form->setFont(windowFont);
+    const int textHeight = QFontMetrics(windowFont).height();
+
+    for (qsizetype i = 0; i < ownFonts.size(); ++i)
+        ownFonts[i]->setFont(InstalledFont(
+            ownFonts[i]->font(), MulDiv(ownDesignPixels[i], textHeight, designTextHeight)));
+    if (textHeight == designTextHeight)
+        return;
+    for (QWidget *control : ControlsOf(form))
+        control->setGeometry(ScaledRect(control->geometry(), textHeight, designTextHeight));
+}
+
+TForm::TForm(QWidget *owner) : QWidget(owner, Qt::Window) {}
+
+TForm::~TForm() = default;
+
+void TForm::Loaded()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int pixelsPerInch = screen ? qRound(screen->logicalDotsPerInch()) : DesignPixelsPerInch;
+    ScaleToPixelsPerInch(this, pixelsPerInch);
+
+    centerOnScreen_ = property("Position").toString() == QLatin1String("poScreenCenter");
+    const QList<QWidget *> controls = ControlsOf(this);
+    for (QWidget *control : controls) {
+        // Accelerators are the window's business (see DialogKey), not Qt's shortcuts.
+        if (auto *button = qobject_cast<QAbstractButton *>(control))
+            button->setShortcut(QKeySequence());
+    }
+    // Tab and the arrow keys follow each control's TabOrder in the description.
+    QList<QWidget *> focusable;
+    for (QWidget *control : controls)
+        if (control->focusPolicy() != Qt::NoFocus)
+            focusable.append(control);
+    std::stable_sort(focusable.begin(), focusable.end(), [](const QWidget *a, const QWidget *b) {
+        return a->property("TabOrder").toInt() < b->property("TabOrder").toInt();
+    });
+    for (QWidget *control : focusable)
+        focusOrder_.append(control);
+    if (property("AutoScroll").toBool())
+        WrapInScrollBox();
+    for (qsizetype i = 1; i < focusOrder_.size(); ++i)
+        QWidget::setTabOrder(focusOrder_[i - 1], focusOrder_[i]);
+    if (const QList<QWidget *> tabStops = FocusOrder(true); !tabStops.isEmpty())
+        tabStops.first()->setFocus(Qt::OtherFocusReason); // the window opens with it focused
+    for (QWidget *widget : findChildren<QWidget *>())
+        widget->installEventFilter(this);
+
+    Deliver([this] { emit OnCreate(this); });
+}
+
+void TForm::WrapInScrollBox()
+{
+    scrollBox_ = new ScrollBox(this);
+    client_ = new QWidget;
+    client_->setObjectName(QStringLiteral("qt_client_area"));
+    QSize extent;
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child == scrollBox_ || child->isWindow())
+            continue;
+        const bool hidden = child->isHidden();
+        child->setParent(client_);
+        child->setVisible(!hidden);
+        extent =
+            extent.expandedTo(QSize(child->x() + child->width(), child->y() + child->height()));
+    }
+    client_->setMinimumSize(extent);
+    scrollBox_->setWidget(client_);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scrollBox_);
+
+    // A control that takes the focus is scrolled into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && client_->isAncestorOf(now))
+            scrollBox_->ensureWidgetVisible(now, 0, 0);
+    });
+}
+
+QList<QWidget *> TForm::FocusOrder(bool tabStopsOnly) const
+{
+    QList<QWidget *> order;
+    for (QWidget *widget : focusOrder_) {
+        if (!widget || !widget->isEnabled() || widget->isHidden())
+            continue;
+        const Qt::FocusPolicy policy = widget->focusPolicy();
+        if (tabStopsOnly ? (policy & Qt::TabFocus) == Qt::TabFocus : policy != Qt::NoFocus)
+            order.append(widget);
+    }
+    return order;
+}
+
+void TForm::SelectNext(QWidget *from, bool forward, bool tabStopsOnly)
+{
+    const QList<QWidget *> order = FocusOrder(tabStopsOnly);
+    if (order.isEmpty())
+        return;
+    qsizetype index = order.indexOf(from);
+    if (index < 0)
+        index = forward ? -1 : 0;
+    const qsizetype next = (index + (forward ? 1 : order.size() - 1)) % order.size();
+    order[next]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+TButton *TForm::FindButton(bool (*matches)(const TButton *, QChar), QChar letter) const
+{
+    for (TButton *button : findChildren<TButton *>())
+        if (button->window() == this && button->isVisible() && button->isEnabled() &&
+            matches(button, letter))
+            return button;
+    return nullptr;
+}
+
+bool TForm::DialogKey(QWidget *focus, const QKeyEvent *key)
+{
+    const Qt::KeyboardModifiers modifiers = key->modifiers();
+    const bool shift = modifiers & Qt::ShiftModifier;
+    const bool control = modifiers & Qt::ControlModifier;
+    const bool alt = modifiers & Qt::AltModifier;
+    const QString text = key->text();
+    const QChar letter = key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z
+                             ? QChar(QLatin1Char(static_cast<char>(key->key())))
+                             : QChar();
+    const auto byAccelerator = [](const TButton *button, QChar wanted) {
+        return !wanted.isNull() && button->Accelerator() == wanted;
+    };
+    auto click = [](TButton *button) {
+        if (!button)
+            return false;
+        button->click();
+        return true;
+    };
+
+    // Alt with a caption's letter clicks that button wherever the focus is.
+    if (alt && !control && click(FindButton(byAccelerator, letter)))
+        return true;
+    if (ControlWantsKey(focus, key))
+        return false;
+
+    switch (key->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (!control && !alt)
+            SelectNext(focus, key->key() == Qt::Key_Tab && !shift, true);
+        return true;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        if (alt)
+            return false;
+        SelectNext(focus, key->key() == Qt::Key_Right || key->key() == Qt::Key_Down, false);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (shift || control || alt)
+            return IsButton(focus); // a button must not click itself on Shift+Enter
+        if (IsButton(focus))
+            return click(static_cast<TButton *>(focus));
+        return click(FindButton([](const TButton *b, QChar) { return b->isDefault(); }, {}));
+    case Qt::Key_Escape:
+        if (shift || control || alt)
+            return false;
+        return click(FindButton([](const TButton *b, QChar) { return b->Cancel(); }, {}));
+    default:
+        break;
+    }
+    // A caption's letter alone clicks its button while a button has the focus.
+    if (!alt && !control && IsButton(focus) && !text.isEmpty())
+        return click(FindButton(byAccelerator, letter));
+    return false;
+}
+
+bool TForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget() &&
+        static_cast<QWidget *>(watched)->window() == this)
+        return DialogKey(static_cast<QWidget *>(watched), static_cast<QKeyEvent *>(event));
+    if (event->type() == QEvent::Expose && watched == windowHandle() && centerOnScreen_ &&
+        placed_ && windowHandle()->frameMargins() != placedWithFrame_)
+        CenterOnScreen(); // the window manager has framed the window: centre the frame
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (centerOnScreen_ && !placed_) {
+        CenterOnScreen();
+        placed_ = true;
+        windowHandle()->installEventFilter(this);
+    }
+}
+
+void TForm::CenterOnScreen()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    placedWithFrame_ = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QRect area = screen->geometry();
+    const int frameWidth = width() + placedWithFrame_.left() + placedWithFrame_.right();
+    const int frameHeight = height() + placedWithFrame_.top() + placedWithFrame_.bottom();
+    move(area.x() + std::max(0, (area.width() - frameWidth) / 2),
+         area.y() + std::max(0, (area.height() - frameHeight) / 2));
+}
+
+void TForm::SetModalResult(int result)
+{
+    modalResult_ = result;
+    if (modalLoop_ && result != mrNone)
+        modalLoop_->exit();
+}
+
+int TForm::ShowModal()
+{
+    QPointer<QWidget> previous = QApplication::activeWindow();
+    modalResult_ = mrNone;
+    setWindowModality(Qt::ApplicationModal);
+    winId();
+    if (previous && previous->windowHandle())
+        windowHandle()->setTransientParent(previous->windowHandle());
+    show();
+    raise();
+    activateWindow();
+
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    if (!Application || !Application->Terminated())
+        loop.exec(QEventLoop::DialogExec);
+    modalLoop_ = nullptr;
+    if (modalResult_ == mrNone)
+        modalResult_ = mrCancel; // the application is terminating
+
+    hide();
+    setWindowModality(Qt::NonModal);
+    if (previous)
+        previous->activateWindow();
+    return modalResult_;
+}
+
+void TForm::Close()
+{
+    if (modalLoop_) {
+        SetModalResult(mrCancel);
+        return;
+    }
+    hide();
+    if (Application && Application->MainForm() == this)
+        Application->Terminate();
+}
+
+void TForm::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    Close();
+}
+
+} // namespace toolkit

@@ -1,0 +1,94 @@
+// A window built from its stored description (a Qt Designer form laid out in pixels at
+// 96 dpi), with the behaviour the description cannot carry: placement, scaling to the
+// screen, scrolling when too small, the dialog keys and modal showing.
+#pragma once
+
+#include <QFont>
+#include <QMargins>
+#include <QPointer>
+#include <QWidget>
+
+class QEventLoop;
+class QKeyEvent;
+class QScrollArea;
+
+namespace toolkit {
+
+class TButton;
+
+// Modal results.
+constexpr int mrNone = 0;
+constexpr int mrOk = 1;
+constexpr int mrCancel = 2;
+
+// The description's dynamic properties that the toolkit reads:
+//   Position       "poScreenCenter" centres the window's frame on the primary screen when
+//                  it is first shown; anything else keeps the stored place.
+//   AutoScroll     true: scroll bars appear when the window is smaller than its controls.
+//   PixelsPerInch  the pixels per inch the description was laid out at (96).
+//   TextHeight     the height of "0" in the window's font at that size (13).
+class TForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm(QWidget *owner);
+    ~TForm() override;
+
+    int ModalResult() const { return modalResult_; }
+    void SetModalResult(int result);
+
+    // Shows the window with every other window disabled and runs a nested event loop until
+    // its modal result is set (mrCancel when the application terminates meanwhile); then
+    // hides it and activates the window that was active before. Returns the modal result.
+    int ShowModal();
+
+    // Closes the window: a modal one ends its showing with mrCancel; the main window ends
+    // the application.
+    void Close();
+
+    // The parent of the controls: the form itself, or the scrolled area under AutoScroll.
+    QWidget *ClientArea() const { return client_; }
+
+signals:
+    void OnCreate(QObject *Sender);
+
+protected:
+    // Finishes building after setupUi(): fonts and positions for this screen, scrolling,
+    // keyboard handling; then OnCreate. Derived windows call it last in their constructor.
+    void Loaded();
+
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool DialogKey(QWidget *focus, const QKeyEvent *key);
+    QList<QWidget *> FocusOrder(bool tabStopsOnly) const;
+    void SelectNext(QWidget *from, bool forward, bool tabStopsOnly);
+    TButton *FindButton(bool (*matches)(const TButton *, QChar), QChar letter) const;
+    void WrapInScrollBox();
+    void CenterOnScreen();
+
+    QList<QPointer<QWidget>> focusOrder_;
+    int modalResult_ = mrNone;
+    QEventLoop *modalLoop_ = nullptr;
+    QWidget *client_ = this;
+    QScrollArea *scrollBox_ = nullptr;
+    bool centerOnScreen_ = false;
+    bool placed_ = false;
+    QMargins placedWithFrame_;
+};
+
+// a * b / c rounded to the nearest integer, halves away from zero.
+int MulDiv(int a, int b, int c);
+
+// The installed face that stands in for family: the family itself when installed, else a
+// metric-compatible face ("MS Sans Serif" and "Arial" -> "Liberation Sans", "Times New
+// Roman" -> "Liberation Serif", "Verdana" -> "DejaVu Sans").
+QString StandInFamily(const QString &family);
+
+// Converts the fonts of a description (faces and point sizes at 96 dpi) into installed
+// faces at pixel heights for pixelsPerInch, and, when that changes the height of "0" in
+// the window's font, moves and sizes every control in proportion.
+void ScaleToPixelsPerInch(QWidget *form, int pixelsPerInch);
+
+} // namespace toolkit

@@ -1,0 +1,85 @@
+#include "toolkit/StdCtrls.h"
+
+#include "toolkit/Application.h"
+#include "toolkit/Forms.h"
+
+#include <QBitmap>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace toolkit {
+
+TButton::TButton(QWidget *parent) : QPushButton(parent)
+{
+    connect(this, &QAbstractButton::clicked, this, &TButton::DeliverClick);
+}
+
+QChar TButton::Accelerator() const
+{
+    const QString caption = text();
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != QLatin1Char('&'))
+            continue;
+        if (caption[i + 1] != QLatin1Char('&'))
+            return caption[i + 1].toUpper();
+        ++i; // "&&" is a literal ampersand
+    }
+    return QChar();
+}
+
+void TButton::DeliverClick()
+{
+    if (modalResult_ != 0) {
+        if (auto *form = qobject_cast<TForm *>(window()))
+            form->SetModalResult(modalResult_);
+    }
+    Deliver([this] { emit OnClick(this); });
+}
+
+TBitBtn::TBitBtn(QWidget *parent) : TButton(parent) {}
+
+void TBitBtn::SetGlyph(const QPixmap &glyph)
+{
+    glyph_ = glyph;
+    setIcon(QIcon(WithTransparentColor(glyph)));
+    if (!glyph.isNull())
+        setIconSize(glyph.size());
+}
+
+QPixmap WithTransparentColor(const QPixmap &picture)
+{
+    if (picture.isNull())
+        return picture;
+    const QColor transparent = picture.toImage().pixelColor(0, picture.height() - 1);
+    QPixmap result = picture;
+    result.setMask(picture.createMaskFromColor(transparent, Qt::MaskInColor));
+    return result;
+}
+
+TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
+{
+    setTabChangesFocus(true);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void TMemo::AddLine(const QString &text)
+{
+    QTextDocument *document = this->document();
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    // The last block is empty exactly when the text is empty or ends with a line break.
+    const bool atLineStart = document->lastBlock().length() <= 1;
+    const bool undoable = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    cursor.insertText(atLineStart ? text + QLatin1Char('\n') : QLatin1Char('\n') + text);
+    document->setUndoRedoEnabled(undoable);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+} // namespace toolkit

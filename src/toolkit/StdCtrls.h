@@ -1,0 +1,72 @@
+// The controls that the windows' descriptions place: buttons with and without a glyph,
+// and the memo. Each delivers its events through the toolkit, so an error in a handler
+// ends up in the error box and never unwinds through Qt.
+#pragma once
+
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace toolkit {
+
+// A push button. Default: Enter clicks it when the focus is on a control that is not a
+// button; Cancel: Esc clicks it. ModalResult is handed to its window before OnClick.
+class TButton : public QPushButton {
+    Q_OBJECT
+    Q_PROPERTY(bool Cancel READ Cancel WRITE SetCancel)
+    Q_PROPERTY(int ModalResult READ ModalResult WRITE SetModalResult)
+public:
+    explicit TButton(QWidget *parent = nullptr);
+
+    bool Cancel() const { return cancel_; }
+    void SetCancel(bool cancel) { cancel_ = cancel; }
+    int ModalResult() const { return modalResult_; }
+    void SetModalResult(int result) { modalResult_ = result; }
+
+    // The letter after "&" in the caption, upper case; a null character when there is none.
+    QChar Accelerator() const;
+
+signals:
+    void OnClick(QObject *Sender);
+
+private:
+    void DeliverClick();
+
+    bool cancel_ = false;
+    int modalResult_ = 0;
+};
+
+// A button with a 16x16 glyph left of its caption; the glyph's pixels of the colour of
+// its bottom-left pixel are drawn transparent.
+class TBitBtn : public TButton {
+    Q_OBJECT
+    Q_PROPERTY(QPixmap Glyph READ Glyph WRITE SetGlyph)
+public:
+    explicit TBitBtn(QWidget *parent = nullptr);
+
+    QPixmap Glyph() const { return glyph_; }
+    void SetGlyph(const QPixmap &glyph);
+
+private:
+    QPixmap glyph_;
+};
+
+// Its pixels of the colour of its bottom-left pixel made transparent.
+QPixmap WithTransparentColor(const QPixmap &picture);
+
+// The multi-line edit box: wraps at its width, never scrolls sideways, shows no scroll
+// bars but keeps the caret in view, takes Enter for a line break and leaves Tab to the
+// window.
+class TMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TMemo(QWidget *parent = nullptr);
+
+    // Appends text as a line of its own at the very end: a line break follows it when the
+    // memo is empty or ends with one, and precedes it otherwise. Any selection collapses,
+    // the caret stands after the insertion, and the insertion cannot be undone. Costs the
+    // same however long the memo is.
+    void AddLine(const QString &text);
+};
+
+} // namespace toolkit

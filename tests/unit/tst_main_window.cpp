@@ -1,0 +1,404 @@
+// The main window: what New puts into the memo, the keys, errors, scrolling and placement.
+#include "StampwellMain.h"
+#include "TestMain.h"
+#include "platform/Com.h"
+#include "toolkit/Exceptions.h"
+#include "toolkit/StdCtrls.h"
+
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+#include <cerrno>
+#include <memory>
+
+using toolkit::TBitBtn;
+using toolkit::TMemo;
+
+namespace {
+
+const QRegularExpression identifier(
+    QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}$"));
+
+// Watches for the next modal message box while it lives; records what the box showed
+// and presses its OK button.
+struct ShownBox {
+    ShownBox()
+    {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            timer.stop();
+            shown = true;
+            caption = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            buttons = box->buttons().size();
+            box->button(QMessageBox::Ok)->click();
+        });
+        timer.start();
+    }
+
+    QTimer timer;
+    bool shown = false;
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    qsizetype buttons = 0;
+};
+
+int FailingEntropy(void *, std::size_t)
+{
+    return EIO;
+}
+
+void *FailingAlloc(std::size_t)
+{
+    return nullptr;
+}
+void PlainFree(void *block)
+{
+    std::free(block);
+}
+const platform::TaskAllocator failingAllocator{FailingAlloc, PlainFree};
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void firstNewLeavesOneLineAndCaretBelow();
+    void newAppendsAsALineOfItsOwn_data();
+    void newAppendsAsALineOfItsOwn();
+    void newCannotBeUndone();
+    void everyPressGivesANewIdentifier();
+    void doubleClickAppendsTwo();
+
+    void keys_data();
+    void keys();
+    void windowOpensWithFocusOnNew();
+
+    void declinedGeneratorChangesNothing();
+    void textFormFailureIsShownAndMemoKept();
+
+    void smallWindowScrollsLargeOneDoesNot_data();
+    void smallWindowScrollsLargeOneDoesNot();
+    void focusedControlIsScrolledIntoView();
+    void opensCentredOnThePrimaryScreen();
+    void opensWithItsStoredLayout();
+
+private:
+    std::unique_ptr<TfrmStampwellMain> form;
+    QSignalSpy *newSpy = nullptr;
+    QSignalSpy *aboutSpy = nullptr;
+    QSignalSpy *closeSpy = nullptr;
+    QWidget *Control(const QString &name) const { return form->findChild<QWidget *>(name); }
+};
+
+void TestMainWindow::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("No such (slot|signal)")));
+    form = std::make_unique<TfrmStampwellMain>(nullptr);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    newSpy = new QSignalSpy(form->BtnNew, &TBitBtn::OnClick);
+    aboutSpy = new QSignalSpy(form->BtnAbout, &TBitBtn::OnClick);
+    closeSpy = new QSignalSpy(form->BtnClose, &TBitBtn::OnClick);
+}
+
+void TestMainWindow::cleanup()
+{
+    delete newSpy;
+    delete aboutSpy;
+    delete closeSpy;
+    form.reset();
+    platform::SetEntropySource(nullptr);
+    platform::SetTaskAllocator(nullptr);
+}
+
+void TestMainWindow::firstNewLeavesOneLineAndCaretBelow()
+{
+    form->BtnNew->click();
+    const QString text = form->Memo1->toPlainText();
+    QVERIFY(text.endsWith(QLatin1Char('\n')));
+    QCOMPARE(text.count(QLatin1Char('\n')), 1);
+    QVERIFY2(identifier.match(text.chopped(1)).hasMatch(), qPrintable(text));
+    const QTextCursor caret = form->Memo1->textCursor();
+    QCOMPARE(caret.blockNumber(), 1);
+    QCOMPARE(caret.positionInBlock(), 0);
+    QVERIFY(!caret.hasSelection());
+}
+
+void TestMainWindow::newAppendsAsALineOfItsOwn_data()
+{
+    // "#" in the expected text stands for each new identifier, in order.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("selectionStart");
+    QTest::addColumn<int>("selectionEnd");
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("empty memo") << "" << 0 << 0 << 2 << "#\n#\n";
+    QTest::newRow("typed word, no Enter") << "word" << 4 << 4 << 1 << "word\n#";
+    QTest::newRow("typed word, then twice") << "word" << 4 << 4 << 2 << "word\n#\n#";
+    QTest::newRow("ends with a line break") << "word\n" << 0 << 0 << 1 << "word\n#\n";
+    QTest::newRow("empty line in the middle stays empty") << "a\n\nb" << 2 << 2 << 1 << "a\n\nb\n#";
+    QTest::newRow("only a line break") << "\n" << 0 << 0 << 1 << "\n#\n";
+    QTest::newRow("selection collapses, text stays") << "abc\ndef" << 1 << 6 << 1 << "abc\ndef\n#";
+}
+
+void TestMainWindow::newAppendsAsALineOfItsOwn()
+{
+    QFETCH(QString, before);
+    QFETCH(int, selectionStart);
+    QFETCH(int, selectionEnd);
+    QFETCH(int, presses);
+    QFETCH(QString, after);
+
+    form->Memo1->setPlainText(before);
+    QTextCursor selection = form->Memo1->textCursor();
+    selection.setPosition(selectionStart);
+    selection.setPosition(selectionEnd, QTextCursor::KeepAnchor);
+    form->Memo1->setTextCursor(selection);
+
+    for (int i = 0; i < presses; ++i)
+        form->BtnNew->click();
+
+    const QString text = form->Memo1->toPlainText();
+    QString pattern = QRegularExpression::escape(after);
+    pattern.replace(QStringLiteral("\\#"), QStringLiteral("(\\{[0-9A-F-]{36}\\})"));
+    const QRegularExpressionMatch match =
+        QRegularExpression(QLatin1Char('^') + pattern + QLatin1Char('$')).match(text);
+    QVERIFY2(match.hasMatch(), qPrintable(text));
+    for (int i = 1; i <= match.lastCapturedIndex(); ++i)
+        QVERIFY(identifier.match(match.captured(i)).hasMatch());
+    QVERIFY(!form->Memo1->textCursor().hasSelection());
+    QCOMPARE(form->Memo1->textCursor().position(), text.size());
+}
+
+void TestMainWindow::newCannotBeUndone()
+{
+    form->Memo1->setFocus();
+    QTest::keyClicks(form->Memo1, QStringLiteral("abc"));
+    form->BtnNew->click();
+    const QString text = form->Memo1->toPlainText();
+    QTest::keyClick(form->Memo1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(form->Memo1->toPlainText(), text);
+}
+
+void TestMainWindow::everyPressGivesANewIdentifier()
+{
+    for (int i = 0; i < 200; ++i)
+        form->BtnNew->click();
+    const QStringList lines =
+        form->Memo1->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 200);
+    QCOMPARE(QSet<QString>(lines.begin(), lines.end()).size(), 200);
+}
+
+void TestMainWindow::doubleClickAppendsTwo()
+{
+    const QPoint centre = form->BtnNew->rect().center();
+    QTest::mouseClick(form->BtnNew, Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(form->BtnNew, Qt::LeftButton, {}, centre);
+    // A real double click is press, release, double-click press, release.
+    QTest::mouseRelease(form->BtnNew, Qt::LeftButton, {}, centre);
+    QCOMPARE(newSpy->count(), 2);
+    QCOMPARE(form->Memo1->toPlainText().count(QLatin1Char('\n')), 2);
+}
+
+void TestMainWindow::keys_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("clicked"); // "New", "About", "Close" or ""
+    QTest::addColumn<QString>("focusAfter");
+    QTest::addColumn<QString>("typed"); // the memo's text when New was not clicked
+
+    const int none = Qt::NoModifier;
+    const int shift = Qt::ShiftModifier;
+    const int ctrl = Qt::ControlModifier;
+    const int alt = Qt::AltModifier;
+    // clang-format off
+    QTest::newRow("Tab New->About")          << "BtnNew"   << int(Qt::Key_Tab)     << none  << "" << "BtnAbout" << "";
+    QTest::newRow("Tab Close->Memo")         << "BtnClose" << int(Qt::Key_Tab)     << none  << "" << "Memo1"    << "";
+    QTest::newRow("Tab Memo->New wraps")     << "Memo1"    << int(Qt::Key_Tab)     << none  << "" << "BtnNew"   << "";
+    QTest::newRow("Shift+Tab New->Memo")     << "BtnNew"   << int(Qt::Key_Backtab) << shift << "" << "Memo1"    << "";
+    QTest::newRow("Shift+Tab Memo->Close")   << "Memo1"    << int(Qt::Key_Backtab) << shift << "" << "BtnClose" << "";
+    QTest::newRow("Ctrl+Tab stays")          << "BtnNew"   << int(Qt::Key_Tab)     << ctrl  << "" << "BtnNew"   << "";
+    QTest::newRow("Ctrl+Tab in memo stays")  << "Memo1"    << int(Qt::Key_Tab)     << ctrl  << "" << "Memo1"    << "";
+    QTest::newRow("Right New->About")        << "BtnNew"   << int(Qt::Key_Right)   << none  << "" << "BtnAbout" << "";
+    QTest::newRow("Down Close->Memo")        << "BtnClose" << int(Qt::Key_Down)    << none  << "" << "Memo1"    << "";
+    QTest::newRow("Left New->Memo wraps")    << "BtnNew"   << int(Qt::Key_Left)    << none  << "" << "Memo1"    << "";
+    QTest::newRow("Up About->New")           << "BtnAbout" << int(Qt::Key_Up)      << none  << "" << "BtnNew"   << "";
+    QTest::newRow("Left in memo stays")      << "Memo1"    << int(Qt::Key_Left)    << none  << "" << "Memo1"    << "";
+    QTest::newRow("Enter on New")            << "BtnNew"   << int(Qt::Key_Return)  << none  << "New"   << "BtnNew"   << "";
+    QTest::newRow("keypad Enter on New")     << "BtnNew"   << int(Qt::Key_Enter)   << none  << "New"   << "BtnNew"   << "";
+    QTest::newRow("Enter on About")          << "BtnAbout" << int(Qt::Key_Return)  << none  << "About" << "BtnAbout" << "";
+    QTest::newRow("Enter on Close")          << "BtnClose" << int(Qt::Key_Return)  << none  << "Close" << "BtnClose" << "";
+    QTest::newRow("Enter in memo breaks")    << "Memo1"    << int(Qt::Key_Return)  << none  << ""      << "Memo1"    << "\n";
+    QTest::newRow("Shift+Enter on New")      << "BtnNew"   << int(Qt::Key_Return)  << shift << ""      << "BtnNew"   << "";
+    QTest::newRow("Esc on New closes")       << "BtnNew"   << int(Qt::Key_Escape)  << none  << "Close" << "BtnNew"   << "";
+    QTest::newRow("Esc on About closes")     << "BtnAbout" << int(Qt::Key_Escape)  << none  << "Close" << "BtnAbout" << "";
+    QTest::newRow("Esc in memo stays")       << "Memo1"    << int(Qt::Key_Escape)  << none  << ""      << "Memo1"    << "";
+    QTest::newRow("Shift+Esc on New")        << "BtnNew"   << int(Qt::Key_Escape)  << shift << ""      << "BtnNew"   << "";
+    QTest::newRow("Alt+N in memo")           << "Memo1"    << int(Qt::Key_N)       << alt   << "New"   << "Memo1"    << "";
+    QTest::newRow("Alt+Shift+N in memo")     << "Memo1"    << int(Qt::Key_N)       << (alt | shift) << "New" << "Memo1" << "";
+    QTest::newRow("Alt+A on Close")          << "BtnClose" << int(Qt::Key_A)       << alt   << "About" << "BtnClose" << "";
+    QTest::newRow("Alt+C in memo")           << "Memo1"    << int(Qt::Key_C)       << alt   << "Close" << "Memo1"    << "";
+    QTest::newRow("n on About")              << "BtnAbout" << int(Qt::Key_N)       << none  << "New"   << "BtnAbout" << "";
+    QTest::newRow("N on Close")              << "BtnClose" << int(Qt::Key_N)       << shift << "New"   << "BtnClose" << "";
+    QTest::newRow("a on New")                << "BtnNew"   << int(Qt::Key_A)       << none  << "About" << "BtnNew"   << "";
+    QTest::newRow("c on New")                << "BtnNew"   << int(Qt::Key_C)       << none  << "Close" << "BtnNew"   << "";
+    QTest::newRow("n in memo is typed")      << "Memo1"    << int(Qt::Key_N)       << none  << ""      << "Memo1"    << "n";
+    QTest::newRow("c in memo is typed")      << "Memo1"    << int(Qt::Key_C)       << none  << ""      << "Memo1"    << "c";
+    QTest::newRow("x on New does nothing")   << "BtnNew"   << int(Qt::Key_X)       << none  << ""      << "BtnNew"   << "";
+    QTest::newRow("Ctrl+N on New")           << "BtnNew"   << int(Qt::Key_N)       << ctrl  << ""      << "BtnNew"   << "";
+    // clang-format on
+}
+
+void TestMainWindow::keys()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, clicked);
+    QFETCH(QString, focusAfter);
+    QFETCH(QString, typed);
+
+    QWidget *target = Control(focus);
+    target->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    QCOMPARE(newSpy->count(), clicked == QLatin1String("New") ? 1 : 0);
+    QCOMPARE(aboutSpy->count(), clicked == QLatin1String("About") ? 1 : 0);
+    QCOMPARE(closeSpy->count(), clicked == QLatin1String("Close") ? 1 : 0);
+    if (clicked == QLatin1String("Close"))
+        QVERIFY(form->isHidden());
+    else
+        QCOMPARE(QApplication::focusWidget(), Control(focusAfter));
+    const QString text = form->Memo1->toPlainText();
+    if (clicked == QLatin1String("New"))
+        QVERIFY2(identifier.match(text.chopped(1)).hasMatch(), qPrintable(text));
+    else
+        QCOMPARE(text, typed);
+}
+
+void TestMainWindow::windowOpensWithFocusOnNew()
+{
+    QCOMPARE(QApplication::focusWidget(), form->BtnNew);
+}
+
+void TestMainWindow::declinedGeneratorChangesNothing()
+{
+    form->Memo1->setPlainText(QStringLiteral("kept"));
+    platform::SetEntropySource(FailingEntropy);
+    ShownBox box;
+    form->BtnNew->click();
+    QTest::qWait(50);
+    QVERIFY(!box.shown);
+    QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("kept"));
+}
+
+void TestMainWindow::textFormFailureIsShownAndMemoKept()
+{
+    form->Memo1->setPlainText(QStringLiteral("kept"));
+    platform::SetTaskAllocator(&failingAllocator);
+    ShownBox box;
+    form->BtnNew->click(); // returns once the box is answered
+    QVERIFY(box.shown);
+    QCOMPARE(box.caption, QStringLiteral("NuveltStampwell"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, 1);
+    const QString message = toolkit::SysErrorMessage(platform::E_OUTOFMEMORY);
+    QVERIFY2(!message.endsWith(QLatin1Char('.')) && !message.startsWith(QLatin1String("OLE error")),
+             qPrintable(message));
+    QCOMPARE(box.text, message + QLatin1Char('.'));
+    QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("kept"));
+
+    // The program goes on: the next press works again.
+    platform::SetTaskAllocator(nullptr);
+    form->BtnNew->click();
+    QVERIFY(identifier.match(form->Memo1->toPlainText().section(QLatin1Char('\n'), 1)).hasMatch());
+}
+
+void TestMainWindow::smallWindowScrollsLargeOneDoesNot_data()
+{
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<bool>("horizontal");
+    QTest::addColumn<bool>("vertical");
+    QTest::newRow("stored size") << QSize(354, 105) << false << false;
+    QTest::newRow("exactly the controls") << QSize(345, 98) << false << false;
+    QTest::newRow("large") << QSize(900, 700) << false << false;
+    QTest::newRow("narrow") << QSize(300, 200) << true << false;
+    QTest::newRow("low") << QSize(500, 80) << false << true;
+    QTest::newRow("small") << QSize(200, 60) << true << true;
+}
+
+void TestMainWindow::smallWindowScrollsLargeOneDoesNot()
+{
+    QFETCH(QSize, client);
+    QFETCH(bool, horizontal);
+    QFETCH(bool, vertical);
+    form->resize(client);
+    auto *box = form->findChild<QScrollArea *>();
+    QVERIFY(box);
+    QTRY_COMPARE(box->horizontalScrollBar()->isVisible(), horizontal);
+    QTRY_COMPARE(box->verticalScrollBar()->isVisible(), vertical);
+    // No control is anchored: each keeps its place in the scrolled area.
+    QCOMPARE(form->Memo1->geometry(), QRect(88, 8, 257, 90));
+    QCOMPARE(form->BtnClose->geometry(), QRect(8, 72, 75, 25));
+    QCOMPARE(form->BtnNew->mapTo(form.get(), QPoint()), QPoint(8, 8));
+}
+
+void TestMainWindow::focusedControlIsScrolledIntoView()
+{
+    form->resize(120, 60);
+    auto *box = form->findChild<QScrollArea *>();
+    QTRY_VERIFY(box->horizontalScrollBar()->isVisible());
+    form->Memo1->setFocus(Qt::TabFocusReason);
+    const QRect visible = box->viewport()->rect();
+    QTRY_VERIFY(visible.contains(form->Memo1->mapTo(box->viewport(), QPoint(4, 4))));
+    QTest::keyClick(form->Memo1, Qt::Key_Tab);
+    QTRY_VERIFY(visible.contains(form->BtnNew->mapTo(box->viewport(), QPoint(4, 4))));
+}
+
+void TestMainWindow::opensCentredOnThePrimaryScreen()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect frame = form->frameGeometry();
+    QCOMPARE(frame.left(), std::max(0, (screen.width() - frame.width()) / 2));
+    QCOMPARE(frame.top(), std::max(0, (screen.height() - frame.height()) / 2));
+}
+
+void TestMainWindow::opensWithItsStoredLayout()
+{
+    QCOMPARE(form->windowTitle(), QStringLiteral("NuveltStampwell"));
+    QCOMPARE(form->size(), QSize(354, 105));
+    QCOMPARE(form->BtnNew->geometry(), QRect(8, 8, 75, 25));
+    QCOMPARE(form->BtnAbout->geometry(), QRect(8, 40, 75, 25));
+    QCOMPARE(form->BtnClose->geometry(), QRect(8, 72, 75, 25));
+    QCOMPARE(form->Memo1->geometry(), QRect(88, 8, 257, 90));
+    QCOMPARE(form->font().pixelSize(), 11);
+    QVERIFY(!form->BtnNew->icon().isNull());
+    QVERIFY(form->BtnAbout->icon().isNull());
+    // An identifier fits on one line of the memo.
+    form->BtnNew->click();
+    QCOMPARE(form->Memo1->document()->firstBlock().layout()->lineCount(), 1);
+}
+
+STAMPWELL_TEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"

@@ -1,0 +1,373 @@
+// The toolkit: error display, error messages, scaling to the screen, glyph transparency
+// and modal showing.
+#include "TestMain.h"
+#include "platform/Com.h"
+#include "toolkit/Exceptions.h"
+#include "toolkit/Forms.h"
+#include "toolkit/StdCtrls.h"
+#include "ui_StampwellMain.h"
+
+#include <QMessageBox>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTimer>
+#include <stdexcept>
+
+using namespace toolkit;
+
+namespace {
+
+// While it lives, presses OK on the next modal message box and keeps its text.
+struct AnsweredBox {
+    AnsweredBox()
+    {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                timer.stop();
+                shown = true;
+                text = box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        timer.start();
+    }
+    QTimer timer;
+    bool shown = false;
+    QString text;
+};
+
+// A window with an OK button (modal result 1) whose creation may fail.
+class ProbeForm : public TForm {
+    Q_OBJECT
+public:
+    explicit ProbeForm(bool failInCreate) : TForm(nullptr), failInCreate_(failInCreate)
+    {
+        resize(200, 100);
+        BtnOk = new TButton(this);
+        BtnOk->setObjectName(QStringLiteral("BtnOk"));
+        BtnOk->setText(QStringLiteral("OK"));
+        BtnOk->setGeometry(10, 10, 75, 25);
+        BtnOk->SetModalResult(mrOk);
+        connect(this, &TForm::OnCreate, this, &ProbeForm::FormCreate);
+        Loaded();
+    }
+    TButton *BtnOk = nullptr;
+    bool created = false;
+
+public slots:
+    void FormCreate(QObject *)
+    {
+        if (failInCreate_)
+            throw Exception(QStringLiteral("Creation failed"));
+        created = true;
+    }
+
+private:
+    bool failInCreate_;
+};
+
+// The main window's description alone, before the toolkit has touched it; it takes the
+// description's connections and does nothing with them.
+class DescriptionOnly : public QWidget {
+    Q_OBJECT
+public slots:
+    void BtnNewClick(QObject *) {}
+    void BtnAboutClick(QObject *) {}
+    void BtnCloseClick(QObject *) {}
+};
+
+} // namespace
+
+class TestToolkit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("No such (slot|signal)")));
+    }
+
+    void errorBoxAddsAFullStopAfterLettersAndDigits_data();
+    void errorBoxAddsAFullStopAfterLettersAndDigits();
+    void sysErrorMessage_data();
+    void sysErrorMessage();
+    void oleCheckRaisesTheStatus();
+    void handlerErrorsAreShownAndGoNoFurther_data();
+    void handlerErrorsAreShownAndGoNoFurther();
+    void errorInOnCreateIsShownAndTheWindowStillBuilt();
+
+    void mulDivRoundsHalvesAway_data();
+    void mulDivRoundsHalvesAway();
+    void standInFaces_data();
+    void standInFaces();
+    void descriptionScalesWithPixelsPerInch_data();
+    void descriptionScalesWithPixelsPerInch();
+    void glyphBottomLeftColourIsTransparent();
+    void acceleratorIsTheLetterAfterAmpersand_data();
+    void acceleratorIsTheLetterAfterAmpersand();
+
+    void modalShowingEndsWithTheResult_data();
+    void modalShowingEndsWithTheResult();
+};
+
+void TestToolkit::errorBoxAddsAFullStopAfterLettersAndDigits_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "Access denied"
+                            << "Access denied.";
+    QTest::newRow("digit") << "Error 42"
+                           << "Error 42.";
+    QTest::newRow("full stop") << "Done."
+                               << "Done.";
+    QTest::newRow("closing parenthesis") << "Failed (twice)"
+                                         << "Failed (twice)";
+    QTest::newRow("hyphen is below the full stop") << "Broken -"
+                                                   << "Broken -";
+    QTest::newRow("slash is above the full stop") << "a/b/"
+                                                  << "a/b/.";
+    QTest::newRow("exclamation") << "Stop!"
+                                 << "Stop!";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestToolkit::errorBoxAddsAFullStopAfterLettersAndDigits()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(ErrorBoxText(message), shown);
+}
+
+void TestToolkit::sysErrorMessage_data()
+{
+    QTest::addColumn<qint64>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no text: fallback with upper-case digits")
+        << qint64(static_cast<std::int32_t>(0x8123ABCD)) << "OLE error 8123ABCD";
+    QTest::newRow("no text: leading zeros kept") << qint64(0xA) << "OLE error 0000000A";
+    QTest::newRow("system text, trailing full stop removed")
+        << qint64(platform::E_OUTOFMEMORY)
+        << "Not enough memory is available to complete this operation";
+    QTest::newRow("kernel error text")
+        << qint64(platform::HResultFromErrno(EIO)) << "Input/output error";
+}
+
+void TestToolkit::sysErrorMessage()
+{
+    QFETCH(qint64, status);
+    QFETCH(QString, message);
+    QCOMPARE(SysErrorMessage(static_cast<std::int32_t>(status)), message);
+}
+
+void TestToolkit::oleCheckRaisesTheStatus()
+{
+    QCOMPARE(OleCheck(platform::S_FALSE), platform::S_FALSE);
+    try {
+        OleCheck(platform::E_INVALIDARG);
+        QFAIL("no exception");
+    } catch (const EOleError &error) {
+        const auto *sysError = dynamic_cast<const EOleSysError *>(&error);
+        QVERIFY(sysError);
+        QCOMPARE(sysError->ErrorCode(), platform::E_INVALIDARG);
+        QCOMPARE(error.Message(), SysErrorMessage(platform::E_INVALIDARG));
+        QVERIFY(dynamic_cast<const Exception *>(&error));
+    }
+}
+
+void TestToolkit::handlerErrorsAreShownAndGoNoFurther_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("program error") << 0 << "Cannot do that.";
+    QTest::newRow("standard library error") << 1 << "vector too long.";
+    QTest::newRow("anything else") << 2 << "Unknown error.";
+}
+
+void TestToolkit::handlerErrorsAreShownAndGoNoFurther()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, shown);
+    ProbeForm form(false);
+    QObject::connect(form.BtnOk, &TButton::OnClick, &form, [kind](QObject *) {
+        if (kind == 0)
+            throw Exception(QStringLiteral("Cannot do that"));
+        if (kind == 1)
+            throw std::length_error("vector too long");
+        throw 42;
+    });
+    AnsweredBox box;
+    form.BtnOk->click(); // would terminate the test if the error escaped
+    QVERIFY(box.shown);
+    QCOMPARE(box.text, shown);
+}
+
+void TestToolkit::errorInOnCreateIsShownAndTheWindowStillBuilt()
+{
+    AnsweredBox box;
+    ProbeForm form(true);
+    QVERIFY(box.shown);
+    QCOMPARE(box.text, QStringLiteral("Creation failed."));
+    QVERIFY(!form.created);
+    QCOMPARE(form.BtnOk->geometry(), QRect(10, 10, 75, 25));
+}
+
+void TestToolkit::mulDivRoundsHalvesAway_data()
+{
+    QTest::addColumn<int>("a");
+    QTest::addColumn<int>("b");
+    QTest::addColumn<int>("c");
+    QTest::addColumn<int>("result");
+    QTest::newRow("8 pt at 96 dpi") << 8 << 96 << 72 << 11;
+    QTest::newRow("16 pt") << 16 << 96 << 72 << 21;
+    QTest::newRow("24 pt") << 24 << 96 << 72 << 32;
+    QTest::newRow("half rounds up") << 11 << 144 << 96 << 17;
+    QTest::newRow("negative half rounds away") << -3 << 1 << 2 << -2;
+    QTest::newRow("no overflow") << 2000000000 << 3 << 4 << 1500000000;
+}
+
+void TestToolkit::mulDivRoundsHalvesAway()
+{
+    QFETCH(int, a);
+    QFETCH(int, b);
+    QFETCH(int, c);
+    QFETCH(int, result);
+    QCOMPARE(MulDiv(a, b, c), result);
+}
+
+void TestToolkit::standInFaces_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("standIn");
+    QTest::newRow("MS Sans Serif") << "MS Sans Serif"
+                                   << "Liberation Sans";
+    QTest::newRow("Times New Roman") << "Times New Roman"
+                                     << "Liberation Serif";
+    QTest::newRow("Verdana") << "Verdana"
+                             << "DejaVu Sans";
+    QTest::newRow("installed face kept") << "Liberation Sans"
+                                         << "Liberation Sans";
+}
+
+void TestToolkit::standInFaces()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, standIn);
+    QCOMPARE(StandInFamily(family), standIn);
+}
+
+void TestToolkit::descriptionScalesWithPixelsPerInch_data()
+{
+    // Liberation Sans: "0" is 12 px high at 11 px, 16 at 14 px, 19 at 17 px, so controls
+    // move by 16/12 at 120 dpi and by 19/12 at 144 dpi.
+    QTest::addColumn<int>("pixelsPerInch");
+    QTest::addColumn<int>("fontPixels");
+    QTest::addColumn<QRect>("memo");
+    QTest::addColumn<QRect>("close");
+    QTest::newRow("96 dpi: as laid out")
+        << 96 << 11 << QRect(88, 8, 257, 90) << QRect(8, 72, 75, 25);
+    QTest::newRow("120 dpi") << 120 << 14 << QRect(117, 11, 343, 120) << QRect(11, 96, 100, 33);
+    QTest::newRow("144 dpi") << 144 << 17 << QRect(139, 13, 407, 142) << QRect(13, 114, 118, 40);
+}
+
+void TestToolkit::descriptionScalesWithPixelsPerInch()
+{
+    QFETCH(int, pixelsPerInch);
+    QFETCH(int, fontPixels);
+    QFETCH(QRect, memo);
+    QFETCH(QRect, close);
+    DescriptionOnly window;
+    Ui::TfrmStampwellMain description;
+    description.setupUi(&window);
+    ScaleToPixelsPerInch(&window, pixelsPerInch);
+    QCOMPARE(window.font().pixelSize(), fontPixels);
+    QCOMPARE(window.font().family(), QStringLiteral("Liberation Sans"));
+    QCOMPARE(description.Memo1->font().pixelSize(), fontPixels);
+    QCOMPARE(description.Memo1->geometry(), memo);
+    QCOMPARE(description.BtnClose->geometry(), close);
+    QCOMPARE(window.size(), QSize(354, 105)); // the window keeps its stored size
+}
+
+void TestToolkit::glyphBottomLeftColourIsTransparent()
+{
+    QPixmap glyph(4, 4);
+    glyph.fill(QColor(255, 0, 255));
+    {
+        QPainter painter(&glyph);
+        painter.fillRect(1, 1, 2, 2, QColor(0, 128, 0));
+    }
+    const QImage shown =
+        WithTransparentColor(glyph).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(qAlpha(shown.pixel(0, 3)), 0);
+    QCOMPARE(qAlpha(shown.pixel(3, 0)), 0);
+    QCOMPARE(shown.pixel(1, 1), QColor(0, 128, 0).rgba());
+}
+
+void TestToolkit::acceleratorIsTheLetterAfterAmpersand_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("letter");
+    QTest::newRow("first letter") << "&New"
+                                  << "N";
+    QTest::newRow("lower case") << "Cl&ose"
+                                << "O";
+    QTest::newRow("none") << "OK"
+                          << "";
+    QTest::newRow("literal ampersand") << "Save && &Quit"
+                                       << "Q";
+}
+
+void TestToolkit::acceleratorIsTheLetterAfterAmpersand()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, letter);
+    TButton button;
+    button.setText(caption);
+    QCOMPARE(QString(button.Accelerator().isNull() ? QString() : QString(button.Accelerator())),
+             letter);
+}
+
+void TestToolkit::modalShowingEndsWithTheResult_data()
+{
+    QTest::addColumn<int>("ending");
+    QTest::addColumn<int>("result");
+    QTest::newRow("OK button") << 0 << mrOk;
+    QTest::newRow("Close()") << 1 << mrCancel;
+    QTest::newRow("close box") << 2 << mrCancel;
+    QTest::newRow("Enter clicks the default") << 3 << mrOk;
+}
+
+void TestToolkit::modalShowingEndsWithTheResult()
+{
+    QFETCH(int, ending);
+    QFETCH(int, result);
+    QWidget other;
+    other.show();
+    ProbeForm form(false);
+    form.BtnOk->setDefault(true);
+    QTimer::singleShot(50, &form, [&] {
+        QVERIFY(form.isVisible());
+        QVERIFY(!other.isEnabled() || QApplication::activeModalWidget() == &form);
+        switch (ending) {
+        case 0:
+            form.BtnOk->click();
+            break;
+        case 1:
+            form.Close();
+            break;
+        case 2:
+            form.close();
+            break;
+        case 3:
+            QTest::keyClick(form.BtnOk, Qt::Key_Return);
+            break;
+        }
+    });
+    QCOMPARE(form.ShowModal(), result);
+    QVERIFY(form.isHidden());
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+STAMPWELL_TEST_MAIN(TestToolkit)
+#include "tst_toolkit.moc"
