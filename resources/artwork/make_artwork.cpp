@@ -1,0 +1,753 @@
+// Draws Stampwell's pictures (application icon, About picture, New button glyph and hand cursor)
+// from geometry and writes them as XPM files.
+//
+// Usage: make_artwork <output directory>
+//
+// The output is a pure function of this source: no clock, no randomness, no locale, so the
+// committed XPM files can be checked against a fresh run byte for byte. Every picture is pixel
+// art: shapes are sampled at pixel centres so that edges stay crisp, outlines are one pixel wide,
+// and shading is quantised to a handful of steps so the palettes stay small.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <numbers>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Colours
+
+struct Rgb {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    auto operator<=>(const Rgb &) const = default;
+};
+
+// Working colour, channels in 0..255.
+struct Colour {
+    double r = 0;
+    double g = 0;
+    double b = 0;
+};
+
+// The colour key that stands for "see-through" in the About picture and the button glyph.
+constexpr Rgb kFuchsia{255, 0, 255};
+
+std::uint8_t toByte(double v)
+{
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
+}
+
+Rgb toRgb(Colour c)
+{
+    return {toByte(c.r), toByte(c.g), toByte(c.b)};
+}
+
+Colour mix(Colour a, Colour b, double t)
+{
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+// Piecewise linear colour ramp over t in 0..1; stops must be sorted by position.
+struct Stop {
+    double at;
+    Colour colour;
+};
+
+Colour ramp(const std::vector<Stop> &stops, double t)
+{
+    if (t <= stops.front().at)
+        return stops.front().colour;
+    for (std::size_t i = 1; i < stops.size(); ++i) {
+        if (t <= stops[i].at) {
+            const double span = stops[i].at - stops[i - 1].at;
+            return mix(stops[i - 1].colour, stops[i].colour, (t - stops[i - 1].at) / span);
+        }
+    }
+    return stops.back().colour;
+}
+
+// Snaps t (0..1) to one of `steps` + 1 levels: keeps gradients banded like hand-drawn shading
+// and keeps the palettes small.
+double quantise(double t, int steps)
+{
+    return std::round(std::clamp(t, 0.0, 1.0) * steps) / steps;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pixel grids
+
+// Which pixels a shape covers. A pixel (x, y) spans [x, x+1) x [y, y+1); its centre is
+// (x + 0.5, y + 0.5), and a shape covers the pixel when it contains that centre.
+class Mask {
+public:
+    Mask(int width, int height) : w(width), h(height), bits(std::size_t(width * height), false) {}
+
+    template <typename Inside> static Mask of(int width, int height, Inside inside)
+    {
+        Mask m(width, height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                m.set(x, y, inside(x + 0.5, y + 0.5));
+        return m;
+    }
+
+    int width() const { return w; }
+    int height() const { return h; }
+
+    bool at(int x, int y) const
+    {
+        return x >= 0 && y >= 0 && x < w && y < h && bits[std::size_t(y * w + x)];
+    }
+    void set(int x, int y, bool on)
+    {
+        if (x >= 0 && y >= 0 && x < w && y < h)
+            bits[std::size_t(y * w + x)] = on;
+    }
+
+    Mask operator|(const Mask &o) const
+    {
+        return combine(o, [](bool a, bool b) { return a || b; });
+    }
+    Mask operator&(const Mask &o) const
+    {
+        return combine(o, [](bool a, bool b) { return a && b; });
+    }
+    Mask operator-(const Mask &o) const
+    {
+        return combine(o, [](bool a, bool b) { return a && !b; });
+    }
+
+    // The one-pixel rim of the shape: covered pixels with an uncovered 4-neighbour. Using the
+    // 4-neighbourhood keeps diagonal runs of the rim one pixel thin.
+    Mask rim() const
+    {
+        Mask r(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                r.set(x, y,
+                      at(x, y) &&
+                          (!at(x - 1, y) || !at(x + 1, y) || !at(x, y - 1) || !at(x, y + 1)));
+        return r;
+    }
+
+    // The pixels just outside the shape that touch it side by side.
+    Mask halo() const
+    {
+        Mask r(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                r.set(x, y,
+                      !at(x, y) && (at(x - 1, y) || at(x + 1, y) || at(x, y - 1) || at(x, y + 1)));
+        return r;
+    }
+
+    Mask shifted(int dx, int dy) const
+    {
+        Mask r(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                r.set(x, y, at(x - dx, y - dy));
+        return r;
+    }
+
+private:
+    template <typename Op> Mask combine(const Mask &o, Op op) const
+    {
+        Mask r(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                r.set(x, y, op(at(x, y), o.at(x, y)));
+        return r;
+    }
+
+    int w;
+    int h;
+    std::vector<bool> bits;
+};
+
+// A picture under construction; a pixel without a colour is transparent.
+class Picture {
+public:
+    Picture(int width, int height) : w(width), h(height), pixels(std::size_t(width * height)) {}
+
+    int width() const { return w; }
+    int height() const { return h; }
+
+    const std::optional<Rgb> &at(int x, int y) const { return pixels[std::size_t(y * w + x)]; }
+
+    void set(int x, int y, Colour c)
+    {
+        if (x >= 0 && y >= 0 && x < w && y < h)
+            pixels[std::size_t(y * w + x)] = toRgb(c);
+    }
+
+    // Fills the covered pixels with the colour the shader gives for each pixel centre.
+    void paint(const Mask &m, const std::function<Colour(double, double)> &shader)
+    {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (m.at(x, y))
+                    set(x, y, shader(x + 0.5, y + 0.5));
+    }
+    void paint(const Mask &m, Colour c)
+    {
+        paint(m, [c](double, double) { return c; });
+    }
+
+    // Pixels that still have no colour become `fill` (used for colour-keyed pictures).
+    Picture flattened(Rgb fill) const
+    {
+        Picture p = *this;
+        for (auto &px : p.pixels)
+            if (!px)
+                px = fill;
+        return p;
+    }
+
+    std::set<Rgb> colours() const
+    {
+        std::set<Rgb> s;
+        for (const auto &px : pixels)
+            if (px)
+                s.insert(*px);
+        return s;
+    }
+
+    bool hasTransparency() const
+    {
+        return std::any_of(pixels.begin(), pixels.end(), [](const auto &px) { return !px; });
+    }
+
+private:
+    int w;
+    int h;
+    std::vector<std::optional<Rgb>> pixels;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Shapes (all in pixel coordinates, y downwards)
+
+auto disc(double cx, double cy, double r)
+{
+    return [=](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
+}
+
+auto box(double x0, double y0, double x1, double y1)
+{
+    return [=](double x, double y) { return x >= x0 && x < x1 && y >= y0 && y < y1; };
+}
+
+// All points within r of the segment (ax, ay)-(bx, by).
+auto capsule(double ax, double ay, double bx, double by, double r)
+{
+    return [=](double x, double y) {
+        const double vx = bx - ax;
+        const double vy = by - ay;
+        const double len2 = vx * vx + vy * vy;
+        const double t =
+            len2 > 0 ? std::clamp(((x - ax) * vx + (y - ay) * vy) / len2, 0.0, 1.0) : 0;
+        const double dx = x - (ax + t * vx);
+        const double dy = y - (ay + t * vy);
+        return dx * dx + dy * dy <= r * r;
+    };
+}
+
+// Rectangle [x0, x1) x [y0, y1) with corners rounded to radius r.
+auto roundedBox(double x0, double y0, double x1, double y1, double r)
+{
+    return [=](double x, double y) {
+        if (x < x0 || x >= x1 || y < y0 || y >= y1)
+            return false;
+        const double cx = std::clamp(x, x0 + r, x1 - r);
+        const double cy = std::clamp(y, y0 + r, y1 - r);
+        return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+    };
+}
+
+// A cog wheel around (cx, cy): a round body of radius `body` with `teeth` bars of half-width
+// `halfWidth` reaching out to radius `reach`, the first one pointing right.
+auto cog(double cx, double cy, double body, int teeth, double reach, double halfWidth)
+{
+    return [=](double x, double y) {
+        const double dx = x - cx;
+        const double dy = y - cy;
+        if (dx * dx + dy * dy <= body * body)
+            return true;
+        for (int k = 0; k < teeth; ++k) {
+            const double a = 2 * std::numbers::pi * k / teeth;
+            const double along = dx * std::cos(a) + dy * std::sin(a);
+            const double across = -dx * std::sin(a) + dy * std::cos(a);
+            if (along >= 0 && along <= reach && std::abs(across) <= halfWidth)
+                return true;
+        }
+        return false;
+    };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lighting: every picture is lit from the upper left, a little in front.
+
+struct Vec3 {
+    double x, y, z;
+};
+
+Vec3 normalised(Vec3 v)
+{
+    const double n = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return {v.x / n, v.y / n, v.z / n};
+}
+
+double dot(Vec3 a, Vec3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+const Vec3 kLight = normalised({-0.6, -0.7, 0.9});
+const Vec3 kHalfway = normalised({kLight.x, kLight.y, kLight.z + 1});
+
+struct SphereLight {
+    double diffuse;  // 0..1
+    double specular; // 0..1
+};
+
+// Light on a sphere of radius r around (cx, cy) at the point seen at (x, y).
+SphereLight sphereLight(double cx, double cy, double r, double x, double y)
+{
+    const double u = (x - cx) / r;
+    const double v = (y - cy) / r;
+    const double z = std::sqrt(std::max(0.0, 1 - u * u - v * v));
+    const Vec3 n{u, v, z};
+    return {std::max(0.0, dot(n, kLight)), std::pow(std::max(0.0, dot(n, kHalfway)), 30)};
+}
+
+// ---------------------------------------------------------------------------------------------
+// The application icon: a golden sphere marked with a cross, casting a shadow to the lower
+// right, with a small yellow cog over its lower left.
+
+const std::vector<Stop> kGold{{0.00, {92, 52, 0}},
+                              {0.35, {170, 110, 8}},
+                              {0.65, {226, 172, 32}},
+                              {0.88, {250, 214, 80}},
+                              {1.00, {255, 236, 140}}};
+const std::vector<Stop> kRed{
+    {0.00, {96, 0, 0}}, {0.45, {176, 16, 8}}, {0.80, {226, 40, 24}}, {1.00, {250, 92, 64}}};
+const Colour kGloss{255, 252, 226};
+const Colour kDarkBrown{72, 38, 4};
+const Colour kLightYellow{255, 244, 160};
+
+struct IconLayout {
+    int size;
+    double cx, cy, r;       // the sphere
+    int shadowDx, shadowDy; // where its shadow falls
+    double armHalf;         // half the width of the cross bars
+    bool redCross;          // otherwise dark brown with light yellow edges
+    double cogX, cogY;      // the cog's centre
+    double cogBody;         // radius of its round body
+    double cogReach;        // how far its teeth reach from the centre
+    double toothHalf;       // half the width of a tooth
+    double hubR;            // the dark hub in its middle
+    double cogClip;         // teeth are cut off this far from the centre, left/right/up/down
+};
+
+Picture drawIcon(const IconLayout &L)
+{
+    const int n = L.size;
+    Picture pic(n, n);
+
+    const Mask sphere = Mask::of(n, n, disc(L.cx, L.cy, L.r));
+    const Mask cogShape =
+        Mask::of(n, n, cog(L.cogX, L.cogY, L.cogBody, 8, L.cogReach, L.toothHalf)) &
+        Mask::of(
+            n, n,
+            box(L.cogX - L.cogClip, L.cogY - L.cogClip, L.cogX + L.cogClip, L.cogY + L.cogClip));
+
+    // Shadow: the sphere's silhouette pushed down and right; where it is wide enough, darker
+    // close to the sphere.
+    const Mask shadow = sphere.shifted(L.shadowDx, L.shadowDy) - sphere;
+    const Mask shadowNear =
+        shadow & (sphere.shifted(L.shadowDx - 1, L.shadowDy - 1) | sphere.halo());
+    pic.paint(shadow, Colour{112, 104, 96});
+    pic.paint(shadowNear, Colour{60, 54, 48});
+
+    // The sphere: quantised diffuse light on gold, with a glossy highlight at the upper left.
+    const auto shade = [&](const std::vector<Stop> &body, double x, double y) {
+        const SphereLight l = sphereLight(L.cx, L.cy, L.r, x, y);
+        const Colour base = ramp(body, quantise(0.1 + 0.9 * l.diffuse, 12));
+        return mix(base, kGloss, quantise(l.specular, 4) * 0.9);
+    };
+    pic.paint(sphere, [&](double x, double y) { return shade(kGold, x, y); });
+
+    // The cross: one upright and one level bar through the centre, ending at the rim.
+    const Mask bars = (Mask::of(n, n, box(L.cx - L.armHalf, 0, L.cx + L.armHalf, n)) |
+                       Mask::of(n, n, box(0, L.cy - L.armHalf, n, L.cy + L.armHalf))) &
+                      sphere;
+    if (L.redCross) {
+        pic.paint(bars, [&](double x, double y) { return shade(kRed, x, y); });
+    } else {
+        // Too small for shading: a dark brown bar with light yellow pixels along both sides.
+        pic.paint(bars.halo() & sphere, kLightYellow);
+        pic.paint(bars, kDarkBrown);
+    }
+
+    pic.paint(sphere.rim(), kDarkBrown);
+
+    // The cog, in front of everything, lit from the upper left and ringed in dark brown.
+    pic.paint(cogShape.halo(), kDarkBrown);
+    pic.paint(cogShape, [&](double x, double y) {
+        const double t = quantise(0.5 - ((x - L.cogX) + (y - L.cogY)) / (2.5 * L.cogReach), 4);
+        return ramp({{0.0, {212, 148, 0}}, {0.5, {252, 210, 16}}, {1.0, {255, 246, 150}}}, t);
+    });
+    pic.paint(Mask::of(n, n, disc(L.cogX, L.cogY, L.hubR)), Colour{132, 80, 0});
+    return pic;
+}
+
+Picture mainIcon32()
+{
+    return drawIcon({.size = 32,
+                     .cx = 15.5,
+                     .cy = 14.5,
+                     .r = 12.7,
+                     .shadowDx = 2,
+                     .shadowDy = 2,
+                     .armHalf = 1.5,
+                     .redCross = true,
+                     .cogX = 8.0,
+                     .cogY = 24.0,
+                     .cogBody = 3.8,
+                     .cogReach = 5.4,
+                     .toothHalf = 1.0,
+                     .hubR = 1.2,
+                     .cogClip = 6.0});
+}
+
+Picture mainIcon16()
+{
+    return drawIcon({.size = 16,
+                     .cx = 7.5,
+                     .cy = 7.5,
+                     .r = 6.6,
+                     .shadowDx = 1,
+                     .shadowDy = 1,
+                     .armHalf = 0.5,
+                     .redCross = false,
+                     .cogX = 4.0,
+                     .cogY = 12.0,
+                     .cogBody = 2.2,
+                     .cogReach = 3.6,
+                     .toothHalf = 0.6,
+                     .hubR = 0.8,
+                     .cogClip = 3.0});
+}
+
+// ---------------------------------------------------------------------------------------------
+// The New button glyph: an olive "add" badge in front of a green tile holding a white face with
+// a pencil on it. Returned without its background; the button gets it on the colour key.
+
+Picture newGlyph16()
+{
+    const int n = 16;
+    Picture pic(n, n);
+
+    // The tile, lower right: bevelled light at the top and left, dark at the right and bottom.
+    const double t0 = 4;
+    const double t1 = 16;
+    const Mask tile = Mask::of(n, n, box(t0, t0, t1, t1));
+    pic.paint(tile, Colour{40, 200, 40});
+    pic.paint(Mask::of(n, n, box(t0, t0, t1, t0 + 1)) | Mask::of(n, n, box(t0, t0, t0 + 1, t1)),
+              Colour{150, 240, 140});
+    pic.paint(Mask::of(n, n, box(t1 - 1, t0, t1, t1)) | Mask::of(n, n, box(t0, t1 - 1, t1, t1)),
+              Colour{0, 100, 16});
+
+    // The face on the tile.
+    const Mask face = Mask::of(n, n, disc(10.0, 10.0, 4.3));
+    pic.paint(face, [](double x, double y) {
+        return ((x - 10) + (y - 10)) > 2.5 ? Colour{224, 236, 224} : Colour{250, 252, 246};
+    });
+    pic.paint(face.rim(), Colour{0, 110, 24});
+
+    // The pencil, lying at 45 degrees from near the face's centre towards the upper right.
+    // Along the pencil `s` counts diagonal half-steps from the point at (9, 11); across it `d`
+    // counts diagonals from its lit upper-left edge line. Pixels on one diagonal are 8-connected,
+    // so each diagonal makes a clean one-pixel line.
+    Mask pencil(n, n);
+    Mask lit(n, n);
+    Mask shaded(n, n);
+    Mask wood(n, n);
+    Mask end(n, n);
+    Mask point(n, n);
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            const int d = x + y - 20;
+            const int s = x - y + 2;
+            if (s < 0 || d < -1 || d > 2)
+                continue;
+            // Sharpened: the outline closes in towards the point.
+            if ((s < 2 && d != 0) || (s < 3 && d > 1) || (s == 0 && d != 0))
+                continue;
+            pencil.set(x, y, true);
+            lit.set(x, y, d == 0);
+            shaded.set(x, y, d == 1);
+            wood.set(x, y, s <= 3);
+            end.set(x, y, s >= 10);
+            point.set(x, y, s <= 1);
+        }
+    }
+    const Mask body = lit | shaded;
+    pic.paint(pencil, Colour{56, 36, 16});
+    pic.paint(lit & body, Colour{236, 196, 128});
+    pic.paint(shaded & body, Colour{196, 144, 72});
+    pic.paint(body & wood, Colour{250, 228, 188});
+    pic.paint(body & end & lit, Colour{196, 96, 224});
+    pic.paint(body & end & shaded, Colour{128, 40, 160});
+    pic.paint(point & body, Colour{40, 40, 40});
+
+    // The badge, upper left and in front.
+    const double bx = 5;
+    const double by = 5;
+    const Mask badge = Mask::of(n, n, disc(bx, by, 4.6));
+    pic.paint(badge, [&](double x, double y) {
+        const double t = quantise(0.5 - ((x - bx) + (y - by)) / 12.0, 3);
+        return ramp({{0.0, {60, 64, 8}}, {1.0, {116, 120, 28}}}, t);
+    });
+    // Golden highlight along the inside of the rim at the upper left.
+    const Mask inner = badge - badge.rim();
+    const Mask glow = (inner.rim()) & Mask::of(n, n, [&](double x, double y) {
+                          return (x - bx) + (y - by) < -2.5;
+                      });
+    pic.paint(glow, Colour{236, 196, 48});
+    pic.paint(badge.rim(), [&](double x, double y) {
+        return (x - bx) + (y - by) < 0 ? Colour{184, 184, 184} : Colour{120, 120, 120};
+    });
+    // The plus sign, two pixels thick so it sits on the badge's centre.
+    pic.paint(Mask::of(n, n, box(bx - 1, by - 3, bx + 1, by + 3)) |
+                  Mask::of(n, n, box(bx - 3, by - 1, bx + 3, by + 1)),
+              Colour{255, 246, 212});
+
+    return pic;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The hand cursor: a white hand pointing up with its index finger, whose tip is the hotspot.
+
+constexpr int kHotX = 13;
+constexpr int kHotY = 8;
+
+Picture cursor32()
+{
+    const int n = 32;
+    Picture pic(n, n);
+
+    // The index finger is centred on the hotspot column and its rounded top row is the hotspot
+    // row. The other three fingers are curled: seen from the back of the hand they are round
+    // knuckles in a row to its right, each a little lower. The thumb lies along the left.
+    const double fx = kHotX + 0.5;
+    const Mask index = Mask::of(n, n, capsule(fx, kHotY + 2.5, fx, 24, 2.45));
+    const Mask middle = Mask::of(n, n, capsule(17.5, 15.5, 17.5, 24, 2.45));
+    const Mask ring = Mask::of(n, n, capsule(21.5, 16.5, 21.5, 24, 2.45));
+    const Mask little = Mask::of(n, n, capsule(25.0, 18.0, 25.0, 24, 1.95));
+    const Mask palm = Mask::of(n, n, roundedBox(11, 20, 27, 31, 3));
+    const Mask thumb = Mask::of(n, n, capsule(7.5, 19.0, 12, 24.5, 2.45));
+    const Mask hand = index | middle | ring | little | palm | thumb;
+    // Above this row the fingers are apart and need lines between them.
+    const Mask knuckles = Mask::of(n, n, box(0, 0, n, 21));
+
+    const Colour outline{0, 0, 0};
+    const Colour crease{88, 88, 88};
+    const Colour highlight{255, 255, 192};
+    // Light from the upper left: white on the lit side, greys away from it.
+    const auto grey = [](double lit) {
+        return ramp({{0.0, {140, 140, 140}},
+                     {0.5, {192, 192, 192}},
+                     {0.8, {228, 228, 228}},
+                     {1.0, {255, 255, 255}}},
+                    quantise(lit, 5));
+    };
+    // A finger is a cylinder standing upright at x = ax: lit on its left, grey on its right.
+    const auto finger = [&](double ax, double r) {
+        return [=, &grey](double x, double) { return grey(1.1 - 0.75 * (x - ax + 0.5) / r); };
+    };
+
+    // The back of the hand: white, falling off to grey at its right side and at the wrist.
+    pic.paint(palm, [&](double x, double y) {
+        return grey(1.0 - 0.16 * std::max(0.0, x - 22) - 0.12 * std::max(0.0, y - 26));
+    });
+
+    for (const auto &[part, ax, r] :
+         {std::tuple{little, 25.0, 2.0}, {ring, 21.5, 2.5}, {middle, 17.5, 2.5}}) {
+        pic.paint(part & knuckles, finger(ax, r));
+        pic.paint(part.rim() & knuckles, crease);
+    }
+
+    pic.paint(thumb,
+              [&](double x, double y) { return grey(1.0 - 0.12 * (y - 18.5 - (x - 7.0) * 0.5)); });
+    pic.paint(Mask::of(n, n, capsule(6.5, 18.0, 9, 20.5, 0.8)) & thumb, highlight);
+
+    pic.paint(index & knuckles, finger(fx, 2.5));
+    pic.paint(Mask::of(n, n, box(fx - 1.5, kHotY + 2, fx - 0.5, 17)), highlight);
+    pic.paint(index.rim() & knuckles, outline);
+
+    pic.paint(hand.rim(), outline);
+    return pic;
+}
+
+// ---------------------------------------------------------------------------------------------
+// XPM output
+
+// Pixel characters: printable ASCII without the quote, backslash and question mark (the last so
+// that no "??" trigraph can appear), and without space, which stands for transparent.
+constexpr std::string_view kKeyChars =
+    ".+@#$%&*=-;>,')!~{]^/(_:<[}|1234567890abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ`";
+
+std::string hex(Rgb c)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string s = "#";
+    for (std::uint8_t v : {c.r, c.g, c.b}) {
+        s += digits[v >> 4];
+        s += digits[v & 15];
+    }
+    return s;
+}
+
+struct Hotspot {
+    int x;
+    int y;
+};
+
+std::string toXpm(const Picture &pic, std::string_view name, std::optional<Hotspot> hot = {})
+{
+    const std::set<Rgb> colours = pic.colours(); // sorted, so the palette order is fixed
+    const bool transparent = pic.hasTransparency();
+    const std::size_t entries = colours.size() + (transparent ? 1 : 0);
+    const int cpp = entries <= kKeyChars.size() ? 1 : 2;
+
+    std::map<Rgb, std::string> key;
+    std::size_t i = 0;
+    for (const Rgb &c : colours) {
+        std::string k;
+        if (cpp == 1) {
+            k = kKeyChars[i];
+        } else {
+            // Two characters; the first never space, so "  " stays free for transparent.
+            k = {kKeyChars[i / kKeyChars.size()], kKeyChars[i % kKeyChars.size()]};
+        }
+        key[c] = k;
+        ++i;
+    }
+    const std::string none(std::size_t(cpp), ' ');
+
+    std::ostringstream out;
+    out << "/* XPM */\nstatic const char *const " << name << "[] = {\n";
+    out << "\"" << pic.width() << ' ' << pic.height() << ' ' << entries << ' ' << cpp;
+    if (hot)
+        out << ' ' << hot->x << ' ' << hot->y;
+    out << "\",\n";
+    if (transparent)
+        out << "\"" << none << " c None\",\n";
+    for (const Rgb &c : colours)
+        out << "\"" << key[c] << " c " << hex(c) << "\",\n";
+    for (int y = 0; y < pic.height(); ++y) {
+        out << "\"";
+        for (int x = 0; x < pic.width(); ++x) {
+            const auto &px = pic.at(x, y);
+            out << (px ? key[*px] : none);
+        }
+        out << "\"" << (y + 1 < pic.height() ? "," : "") << "\n";
+    }
+    out << "};\n";
+    return out.str();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Checks on the finished pictures: what the program relies on when it loads them.
+
+void require(bool ok, const std::string &what)
+{
+    if (!ok)
+        throw std::runtime_error(what);
+}
+
+void checkIcon(const Picture &pic, const std::string &file)
+{
+    const auto colours = pic.colours();
+    require(colours.size() <= 256, file + ": more than 256 colours");
+    require(!colours.contains(kFuchsia), file + ": uses the fuchsia colour key");
+    require(!pic.at(0, pic.height() - 1), file + ": bottom-left pixel is not transparent");
+}
+
+void checkKeyed(const Picture &pic, const std::string &file)
+{
+    require(!pic.hasTransparency(), file + ": has transparent pixels");
+    require(pic.at(0, pic.height() - 1) == kFuchsia, file + ": bottom-left pixel is not fuchsia");
+}
+
+void checkCursor(const Picture &pic, const std::string &file)
+{
+    require(pic.colours().size() <= 256, file + ": more than 256 colours");
+    require(pic.at(kHotX, kHotY).has_value(), file + ": hotspot is not on the hand");
+    require(!pic.at(kHotX, kHotY - 1), file + ": hotspot is not the fingertip");
+}
+
+void write(const std::filesystem::path &dir, const std::string &file, const std::string &text)
+{
+    std::ofstream f(dir / file, std::ios::binary | std::ios::trunc);
+    f << text;
+    f.close();
+    require(f.good(), "cannot write " + (dir / file).string());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::cerr << "usage: make_artwork <output directory>\n";
+        return 2;
+    }
+    try {
+        const std::filesystem::path dir = argv[1];
+        std::filesystem::create_directories(dir);
+
+        const Picture icon16 = mainIcon16();
+        const Picture icon32 = mainIcon32();
+        // The About window has no alpha: the icon's see-through pixels become the colour key.
+        const Picture about32 = icon32.flattened(kFuchsia);
+        const Picture glyphArt = newGlyph16();
+        const Picture glyph = glyphArt.flattened(kFuchsia);
+        const Picture cursor = cursor32();
+
+        checkIcon(icon16, "MAINICON-16.xpm");
+        checkIcon(icon32, "MAINICON-32.xpm");
+        checkKeyed(about32, "ABOUT-32.xpm");
+        // Only the background may carry the key colour.
+        require(!glyphArt.colours().contains(kFuchsia), "NEWGLYPH-16.xpm: uses the fuchsia key");
+        checkKeyed(glyph, "NEWGLYPH-16.xpm");
+        checkCursor(cursor, "CURSOR_1.xpm");
+
+        write(dir, "MAINICON-16.xpm", toXpm(icon16, "MAINICON_16"));
+        write(dir, "MAINICON-32.xpm", toXpm(icon32, "MAINICON_32"));
+        write(dir, "ABOUT-32.xpm", toXpm(about32, "ABOUT_32"));
+        write(dir, "NEWGLYPH-16.xpm", toXpm(glyph, "NEWGLYPH_16"));
+        write(dir, "CURSOR_1.xpm", toXpm(cursor, "CURSOR_1", Hotspot{kHotX, kHotY}));
+    } catch (const std::exception &e) {
+        std::cerr << "make_artwork: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
