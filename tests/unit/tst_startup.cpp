@@ -1,0 +1,113 @@
+// Start-up and shutdown of the application object: each test brings up an application
+// of its own, runs its loop and takes it down again.
+#include "StampwellMain.h"
+#include "platform/Com.h"
+#include "toolkit/Application.h"
+
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+using toolkit::TApplication;
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { qputenv("QT_QPA_PLATFORM", "offscreen"); }
+
+    void runEndsWhenTheMainWindowCloses_data();
+    void runEndsWhenTheMainWindowCloses();
+    void shutdownTakesWindowsDownBeforeTheIdentifierServices();
+    void firstWindowMadeIsTheMainWindow();
+};
+
+void TestStartup::runEndsWhenTheMainWindowCloses_data()
+{
+    using Closing = std::function<void(TfrmStampwellMain *)>;
+    QTest::addColumn<Closing>("closing");
+    QTest::newRow("Close button") << Closing(
+        [](TfrmStampwellMain *form) { form->BtnClose->click(); });
+    QTest::newRow("Alt+C in the memo") << Closing([](TfrmStampwellMain *form) {
+        form->Memo1->setFocus();
+        QTest::keyClick(form->Memo1, Qt::Key_C, Qt::AltModifier);
+    });
+    QTest::newRow("Esc on a button") << Closing(
+        [](TfrmStampwellMain *form) { QTest::keyClick(form->BtnAbout, Qt::Key_Escape); });
+    QTest::newRow("close box") << Closing([](TfrmStampwellMain *form) { form->close(); });
+}
+
+void TestStartup::runEndsWhenTheMainWindowCloses()
+{
+    QFETCH(std::function<void(TfrmStampwellMain *)>, closing);
+    TApplication application("tst_startup");
+    application.Initialize();
+    application.SetTitle(QStringLiteral("NuveltStampwell"));
+    application.CreateForm(frmStampwellMain);
+    QCOMPARE(application.MainForm(), frmStampwellMain);
+    QVERIFY(frmStampwellMain->isHidden()); // shown by Run, not before
+
+    bool shownWhileRunning = false;
+    QTimer::singleShot(0, [&] {
+        shownWhileRunning = QTest::qWaitForWindowActive(frmStampwellMain);
+        frmStampwellMain->BtnAbout->setFocus();
+        closing(frmStampwellMain);
+    });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, &application, &QApplication::quit);
+    watchdog.start(5000);
+    application.Run();
+
+    QVERIFY(watchdog.isActive()); // the loop ended because the window closed
+    QVERIFY(shownWhileRunning);
+    QVERIFY(application.Terminated());
+    QVERIFY(frmStampwellMain->isHidden());
+}
+
+void TestStartup::shutdownTakesWindowsDownBeforeTheIdentifierServices()
+{
+    QPointer<TfrmStampwellMain> mainWindow;
+    bool servicesUpWhenWindowWent = false;
+    {
+        TApplication application("tst_startup");
+        application.Initialize();
+        application.CreateForm(frmStampwellMain);
+        mainWindow = frmStampwellMain;
+        connect(mainWindow, &QObject::destroyed, [&] {
+            // Starting again on this thread answers S_FALSE while the services are up.
+            servicesUpWhenWindowWent = platform::CoInitialize(nullptr) == platform::S_FALSE;
+            platform::CoUninitialize();
+        });
+        QTimer::singleShot(0, [] { frmStampwellMain->BtnClose->click(); });
+        application.Run();
+        QVERIFY(mainWindow);
+    }
+    QVERIFY(!mainWindow);
+    QVERIFY(servicesUpWhenWindowWent);
+    // ...and are down after shutdown: the next start is the first again.
+    QCOMPARE(platform::CoInitialize(nullptr), platform::S_OK);
+    platform::CoUninitialize();
+}
+
+void TestStartup::firstWindowMadeIsTheMainWindow()
+{
+    QPointer<TfrmStampwellMain> first;
+    QPointer<TfrmStampwellMain> second;
+    {
+        TApplication application("tst_startup");
+        TfrmStampwellMain *form = nullptr;
+        application.CreateForm(form);
+        first = form;
+        application.CreateForm(form);
+        second = form;
+        QCOMPARE(application.MainForm(), first.data());
+        QVERIFY(first != second);
+    }
+    QVERIFY(!first); // both belong to the application and go with it
+    QVERIFY(!second);
+}
+
+QTEST_APPLESS_MAIN(TestStartup)
+#include "tst_startup.moc"
