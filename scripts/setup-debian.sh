@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing NuveltStampwell needs on Debian 12.
+# Safe to run again: apt-get skips what is already there.
+set -euo pipefail
+
+packages=(
+    # building
+    cmake g++ ninja-build qt6-base-dev qt6-base-dev-tools
+    # the faces that stand in for the windows' fonts
+    fonts-liberation fonts-dejavu-core
+    # end-to-end tests: a real X server, a window manager, keys, clicks and the clipboard
+    xvfb openbox xdotool xclip x11-utils imagemagick
+    # benchmarks
+    libbenchmark-dev
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+        missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update
+$sudo apt-get install -y --no-install-recommends "${missing[@]}"
