@@ -1,5 +1,7 @@
 #include "StampwellMain.h"
 
+#include "StampwellAbout.h"
+#include "toolkit/Application.h"
 #include "toolkit/Exceptions.h"
 
 #include <memory>
@@ -22,7 +24,7 @@ std::string GuidToText(const platform::GUID &guid)
     return QString::fromUtf16(text.get()).toLocal8Bit().toStdString();
 }
 
-TfrmStampwellMain::TfrmStampwellMain(QWidget *Owner) : TForm(Owner)
+TfrmStampwellMain::TfrmStampwellMain(toolkit::TApplication *Owner) : TForm(Owner)
 {
     setupUi(this);
     Loaded();
@@ -36,7 +38,13 @@ void TfrmStampwellMain::BtnNewClick(QObject *)
     Memo1->AddLine(QString::fromLocal8Bit(GuidToText(guid)));
 }
 
-void TfrmStampwellMain::BtnAboutClick(QObject *) {}
+void TfrmStampwellMain::BtnAboutClick(QObject *)
+{
+    const std::unique_ptr<TfrmStampwellAbout> about(new TfrmStampwellAbout(toolkit::Application));
+    frmStampwellAbout = about.get();
+    about->ShowModal();
+    frmStampwellAbout = nullptr;
+}
 
 void TfrmStampwellMain::BtnCloseClick(QObject *)
 {

@@ -15,7 +15,7 @@ std::string GuidToText(const platform::GUID &guid);
 class TfrmStampwellMain : public toolkit::TForm, public Ui::TfrmStampwellMain {
     Q_OBJECT
 public:
-    explicit TfrmStampwellMain(QWidget *Owner);
+    explicit TfrmStampwellMain(toolkit::TApplication *Owner);
 
 public slots:
     void BtnNewClick(QObject *Sender);

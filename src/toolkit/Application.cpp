@@ -74,13 +74,15 @@ void TApplication::SetTitle(const QString &title)
     title_ = title;
 }
 
-void TApplication::Adopt(TForm *form)
+void TApplication::Own(TForm *form)
 {
     forms_.append(form);
-    if (!mainForm_) {
-        mainForm_ = form;
-        form->winId(); // the system window exists from now on, still hidden
-    }
+}
+
+void TApplication::MakeMainForm(TForm *form)
+{
+    mainForm_ = form;
+    form->winId(); // the system window exists from now on, still hidden
 }
 
 void TApplication::Run()

@@ -30,13 +30,15 @@ public:
     template <class TFormClass> void CreateForm(TFormClass *&reference)
     {
         reference = nullptr;
-        reference = new TFormClass(nullptr);
-        Adopt(reference);
+        reference = new TFormClass(this);
+        if (!mainForm_)
+            MakeMainForm(reference);
     }
-    // Takes ownership of a window made elsewhere: it is destroyed at shutdown at the latest.
-    void Adopt(TForm *form);
+    // A window made with the application as owner: destroyed at shutdown at the latest.
+    void Own(TForm *form);
 
     TForm *MainForm() const { return mainForm_; }
+    void MakeMainForm(TForm *form);
 
     // Shows the main window and dispatches events until the application terminates.
     void Run();

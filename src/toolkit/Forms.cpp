@@ -1,6 +1,7 @@
 #include "toolkit/Forms.h"
 
 #include "toolkit/Application.h"
+#include "toolkit/Screen.h"
 #include "toolkit/StdCtrls.h"
 
 #include <QCloseEvent>
@@ -21,6 +22,7 @@ namespace toolkit {
 namespace {
 
 constexpr int DesignPixelsPerInch = 96;
+constexpr int HintHidePause = 2500; // milliseconds a hint stays up
 
 // Widgets that a description placed, as opposed to the inner parts of composite controls.
 bool IsControl(const QWidget *widget)
@@ -148,7 +150,11 @@ void ScaleToPixelsPerInch(QWidget *form, int pixelsPerInch)
         control->setGeometry(ScaledRect(control->geometry(), textHeight, designTextHeight));
 }
 
-TForm::TForm(QWidget *owner) : QWidget(owner, Qt::Window) {}
+TForm::TForm(TApplication *Owner) : QWidget(nullptr, Qt::Window)
+{
+    if (Owner)
+        Owner->Own(this);
+}
 
 TForm::~TForm() = default;
 
@@ -164,6 +170,12 @@ void TForm::Loaded()
         // Accelerators are the window's business (see DialogKey), not Qt's shortcuts.
         if (auto *button = qobject_cast<QAbstractButton *>(control))
             button->setShortcut(QKeySequence());
+        if (auto *label = qobject_cast<TLabel *>(control))
+            label->AdjustBounds();
+        if (const QVariant cursor = control->property("Cursor"); cursor.isValid())
+            Screen().Attach(control, cursor.toInt());
+        if (!control->toolTip().isEmpty() && control->toolTipDuration() < 0)
+            control->setToolTipDuration(HintHidePause);
     }
     // Tab and the arrow keys follow each control's TabOrder in the description.
     QList<QWidget *> focusable;
@@ -221,8 +233,8 @@ QList<QWidget *> TForm::FocusOrder(bool tabStopsOnly) const
     for (QWidget *widget : focusOrder_) {
         if (!widget || !widget->isEnabled() || widget->isHidden())
             continue;
-        const Qt::FocusPolicy policy = widget->focusPolicy();
-        if (tabStopsOnly ? (policy & Qt::TabFocus) == Qt::TabFocus : policy != Qt::NoFocus)
+        const QVariant tabStop = widget->property("TabStop");
+        if (!tabStopsOnly || !tabStop.isValid() || tabStop.toBool())
             order.append(widget);
     }
     return order;

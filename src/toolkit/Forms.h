@@ -14,6 +14,7 @@ class QScrollArea;
 
 namespace toolkit {
 
+class TApplication;
 class TButton;
 
 // Modal results.
@@ -27,10 +28,15 @@ constexpr int mrCancel = 2;
 //   AutoScroll     true: scroll bars appear when the window is smaller than its controls.
 //   PixelsPerInch  the pixels per inch the description was laid out at (96).
 //   TextHeight     the height of "0" in the window's font at that size (13).
+// and of its controls:
+//   TabOrder       the place in the order of Tab and the arrow keys, from 0.
+//   TabStop        false: Tab passes the control by; the arrow keys still reach it.
+//   Cursor         a cursor number of the screen's cursor table (see Screen.h).
 class TForm : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm(QWidget *owner);
+    // A window owned by the application object (or by nobody, for a null owner).
+    explicit TForm(TApplication *Owner);
     ~TForm() override;
 
     int ModalResult() const { return modalResult_; }

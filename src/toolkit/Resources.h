@@ -1,6 +1,8 @@
 // Artwork that travels inside the executable, found by name.
 #pragma once
 
+#include "toolkit/Screen.h"
+
 #include <QIcon>
 #include <QPixmap>
 
@@ -12,5 +14,9 @@ QIcon LoadIcon(const char *name);
 
 // The picture ":/artwork/NAME.xpm"; a null pixmap when there is none.
 QPixmap LoadPicture(const char *name);
+
+// The cursor ":/artwork/NAME.xpm" with the hot spot its file gives; null when the
+// executable has no cursor by that name.
+HCURSOR LoadCursorA(const char *name);
 
 } // namespace toolkit

@@ -4,7 +4,9 @@
 #include "toolkit/Forms.h"
 
 #include <QBitmap>
+#include <QFontMetrics>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -80,6 +82,54 @@ void TMemo::AddLine(const QString &text)
     document->setUndoRedoEnabled(undoable);
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+TLabel::TLabel(QWidget *parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText); // an address in angle brackets is text, not markup
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void TLabel::SetAutoSize(bool autoSize)
+{
+    autoSize_ = autoSize;
+    AdjustBounds();
+}
+
+void TLabel::SetCaption(const QString &text)
+{
+    setText(text);
+    AdjustBounds();
+}
+
+void TLabel::AdjustBounds()
+{
+    if (!autoSize_)
+        return;
+    const QFontMetrics metrics(font());
+    QSize size;
+    if (wordWrap()) {
+        size = QSize(width(), metrics
+                                  .boundingRect(QRect(0, 0, width(), 0x7FFF),
+                                                Qt::TextWordWrap | int(alignment()), text())
+                                  .height());
+    } else {
+        const QStringList lines = text().split(QLatin1Char('\n'));
+        int widest = 0;
+        for (const QString &line : lines)
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        size = QSize(widest, metrics.height() * int(lines.size()));
+    }
+    const int right = x() + width();
+    setGeometry((alignment() & Qt::AlignRight) ? right - size.width() : x(), y(), size.width(),
+                size.height());
+}
+
+void TLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Deliver([this] { emit OnClick(this); });
 }
 
 } // namespace toolkit

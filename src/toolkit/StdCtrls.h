@@ -1,8 +1,9 @@
 // The controls that the windows' descriptions place: buttons with and without a glyph,
-// and the memo. Each delivers its events through the toolkit, so an error in a handler
+// the memo and labels. Each delivers its events through the toolkit, so an error in a handler
 // ends up in the error box and never unwinds through Qt.
 #pragma once
 
+#include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -67,6 +68,32 @@ public:
     // the caret stands after the insertion, and the insertion cannot be undone. Costs the
     // same however long the memo is.
     void AddLine(const QString &text);
+};
+
+// A line of text, or a word-wrapped paragraph, with a transparent background. With
+// AutoSize it takes the size of its text: a right-aligned label keeps its right edge, a
+// word-wrapped one its width. Clicking it raises OnClick.
+class TLabel : public QLabel {
+    Q_OBJECT
+    Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
+public:
+    explicit TLabel(QWidget *parent = nullptr);
+
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool autoSize);
+
+    // Shows text, resizing to it under AutoSize.
+    void SetCaption(const QString &text);
+    void AdjustBounds();
+
+signals:
+    void OnClick(QObject *Sender);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    bool autoSize_ = true;
 };
 
 } // namespace toolkit

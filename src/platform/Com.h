@@ -1,0 +1,84 @@
+// Identifier services of the operating system: fresh 128-bit identifiers, their
+// registry text form, the task allocator that owns that text, and the per-thread
+// start-up and shutdown of these services.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// A 32-bit status: zero or positive is success, negative (top bit set) is failure.
+using HResult = std::int32_t;
+
+constexpr HResult S_OK = 0;
+constexpr HResult S_FALSE = 1;
+constexpr HResult E_POINTER = static_cast<HResult>(0x80004003);
+constexpr HResult E_OUTOFMEMORY = static_cast<HResult>(0x8007000E);
+constexpr HResult E_INVALIDARG = static_cast<HResult>(0x80070057);
+
+constexpr bool Succeeded(HResult status)
+{
+    return status >= 0;
+}
+constexpr bool Failed(HResult status)
+{
+    return status < 0;
+}
+
+// Status for an errno value reported by the kernel (facility 0x0A0, "POSIX").
+constexpr HResult HResultFromErrno(int error)
+{
+    return static_cast<HResult>(0x80000000u | (0x0A0u << 16) |
+                                (static_cast<unsigned>(error) & 0xFFFFu));
+}
+
+// The identifier record: integers in host (little-endian) order, no padding.
+struct GUID {
+    std::uint32_t Data1;
+    std::uint16_t Data2;
+    std::uint16_t Data3;
+    std::uint8_t Data4[8];
+};
+static_assert(sizeof(GUID) == 16, "GUID must be 16 bytes with no gaps");
+
+// Per-thread start-up: S_OK the first time, S_FALSE when already started on this thread
+// (each of them is undone by one CoUninitialize). reserved must be null: E_INVALIDARG
+// otherwise, and the call is not counted.
+HResult CoInitialize(void *reserved);
+// Undoes one successful CoInitialize on this thread; does nothing when none is left.
+void CoUninitialize();
+
+// Fills *guid with a new random (version 4, RFC 9562) identifier taken from the kernel's
+// CSPRNG. S_OK on success; E_POINTER for a null guid; HResultFromErrno(error) when the
+// entropy source fails (a source reporting EINTR is asked again), leaving *guid unspecified.
+HResult CoCreateGuid(GUID *guid);
+
+// Writes the 38-character registry form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" as a
+// NUL-terminated UTF-16 string allocated with CoTaskMemAlloc; the caller frees it with
+// CoTaskMemFree. E_POINTER for a null out-pointer, E_OUTOFMEMORY (with *text set to
+// nullptr) when allocation fails.
+HResult StringFromCLSID(const GUID &clsid, char16_t **text);
+
+void *CoTaskMemAlloc(std::size_t size);
+// Frees a block from CoTaskMemAlloc; a null block is ignored.
+void CoTaskMemFree(void *block);
+
+// The services above draw on two replaceable sources, so failures can be provoked on
+// purpose. Each setter returns the previous source (never nullptr: the default's own
+// address while the default is in force, so passing back what was returned restores it);
+// passing nullptr restores the default. Not thread-safe: set them from the GUI thread only.
+
+// Fills buffer with size random bytes; returns 0 or an errno value. The default draws
+// from getrandom(2) and has no weaker fallback.
+using EntropySource = int (*)(void *buffer, std::size_t size);
+EntropySource SetEntropySource(EntropySource source);
+
+// The task allocator behind CoTaskMemAlloc / CoTaskMemFree.
+struct TaskAllocator {
+    void *(*Alloc)(std::size_t size);
+    void (*Free)(void *block);
+};
+const TaskAllocator *SetTaskAllocator(const TaskAllocator *allocator);
+
+} // namespace platform
