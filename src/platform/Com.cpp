@@ -42,6 +42,7 @@ void *HeapAlloc(std::size_t size)
 {
     return std::malloc(size);
 }
+
 void HeapFree(void *block)
 {
     std::free(block);

@@ -51,7 +51,8 @@ void CoUninitialize();
 
 // Fills *guid with a new random (version 4, RFC 9562) identifier taken from the kernel's
 // CSPRNG. S_OK on success; E_POINTER for a null guid; HResultFromErrno(error) when the
-// entropy source fails (a source reporting EINTR is asked again), leaving *guid unspecified.
+// entropy source fails (a source reporting EINTR is asked again), and *guid must then not
+// be used.
 HResult CoCreateGuid(GUID *guid);
 
 // Writes the 38-character registry form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" as a
