@@ -6,6 +6,7 @@
 #include "toolkit/Resources.h"
 
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <cstdio>
 #include <unistd.h>
 
@@ -19,20 +20,35 @@ namespace {
 int qtArgc = 1;
 char *qtArgv[2] = {nullptr, nullptr};
 
-// Without a display Qt would abort with a core dump; say so in one line and leave.
+// Qt's messages while it connects to the display. Without a display Qt would print
+// several and abort with a core dump; the program says so in one line and leaves.
+QStringList startupMessages;
+
 void ReportMissingDisplay(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
-    if (type == QtFatalMsg) {
-        const QByteArray display = qgetenv("DISPLAY");
-        std::fprintf(stderr, "%s: cannot open a display (%s); start it from a graphical session\n",
-                     qtArgv[0], display.isEmpty() ? "DISPLAY is not set" : display.constData());
-        std::fflush(stderr);
-        _exit(1);
+    if (type != QtFatalMsg) {
+        startupMessages.append(message); // shown once start-up has succeeded
+        return;
     }
-    if (type == QtWarningMsg && message.contains(QLatin1String("display")))
-        return; // the fatal message that follows says it once
-    std::fprintf(stderr, "%s\n", qPrintable(message));
+    const QByteArray display = qgetenv("DISPLAY");
+    std::fprintf(stderr, "%s: cannot open a display (%s); start it from a graphical session\n",
+                 qtArgv[0], display.isEmpty() ? "DISPLAY is not set" : display.constData());
+    std::fflush(stderr);
+    _exit(1);
 }
+
+// Hints show once the mouse has rested for half a second; one that follows another shows
+// at once (Qt's fall-asleep interval).
+class HintTimingStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ToolTip_WakeUpDelay)
+            return 500;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 QtMessageHandler InstallDisplayCheck(const char *programName)
 {
@@ -46,11 +62,15 @@ TApplication::TApplication(const char *programName)
     : QApplication((InstallDisplayCheck(programName), qtArgc), qtArgv)
 {
     qInstallMessageHandler(nullptr);
+    for (const QString &message : std::as_const(startupMessages))
+        qWarning("%s", qPrintable(message));
+    startupMessages.clear();
     Application = this;
     setQuitOnLastWindowClosed(false);
     setApplicationName(QStringLiteral("NuveltStampwell"));
     setDesktopFileName(QStringLiteral("org.example.NuveltStampwell"));
     setWindowIcon(LoadIcon("MAINICON"));
+    setStyle(new HintTimingStyle);
 }
 
 TApplication::~TApplication()
