@@ -9,7 +9,7 @@ packages=(
     # the faces that stand in for the windows' fonts
     fonts-liberation fonts-dejavu-core
     # end-to-end tests: a real X server, a window manager, keys, clicks and the clipboard
-    xvfb openbox xdotool xclip x11-utils imagemagick
+    xvfb openbox xdotool xclip x11-utils wmctrl imagemagick
     # benchmarks
     libbenchmark-dev
 )

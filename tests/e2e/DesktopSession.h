@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QRgb>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// A private X desktop (Xvfb + openbox) with one program on it, driven from outside the way a
+// person would drive it: real key presses and mouse clicks through the X server (xdotool), the
+// clipboard read back with xclip, screenshots with ImageMagick.
+//
+// Every wait is bounded: nothing here can block a test for longer than a few seconds per call.
+// Each session owns its own display number, so sessions can run side by side (and in parallel
+// with other test processes).
+class DesktopSession {
+public:
+    // Result of running one X tool (xdotool, xprop, ...) on this desktop.
+    struct ToolResult {
+        bool finished = false; // ran to the end within its time limit
+        int exitCode = -1;
+        QByteArray out;
+        QByteArray err;
+        bool ok() const { return finished && exitCode == 0; }
+    };
+
+    // artifactDir receives screenshots; it is created when needed.
+    explicit DesktopSession(const QString &artifactDir);
+    ~DesktopSession();
+    DesktopSession(const DesktopSession &) = delete;
+    DesktopSession &operator=(const DesktopSession &) = delete;
+
+    // Starts Xvfb (1280x1024x24, 96 dpi) on a free display and openbox on it, and waits until
+    // the window manager has announced itself. On failure lastError() tells why.
+    bool startDesktop();
+
+    // Starts program on the desktop with a clean environment and waits until its top-level
+    // window titled exactly windowTitle is mapped, framed by the window manager and active.
+    bool launch(const QString &program, const QString &windowTitle, const QStringList &args = {});
+
+    // Ends the program if it still runs (SIGKILL) and forgets its window.
+    void stopProgram();
+
+    QString lastError() const { return m_error; }
+    QString display() const { return m_display; }
+    QSize screenSize() const { return {1280, 1024}; }
+    quint64 windowId() const { return m_window; }
+
+    // Key presses, in xdotool's key names ("alt+n", "Tab", "shift+Tab", "Return", "Escape"),
+    // sent through XTEST to whatever window has the keyboard focus, with any held modifiers
+    // cleared first. The keys of one call follow each other quickly; separate calls (and
+    // clicks) come at a person's pace, at least 150 ms apart, as do the presses of
+    // keyRepeated().
+    bool key(const QStringList &keys);
+    bool key(const QString &keyName) { return key(QStringList{keyName}); }
+    bool keyRepeated(const QString &keyName, int times);
+    // Types text character by character; "\n" is sent as the Return key.
+    bool type(const QString &text);
+
+    // Mouse clicks at a point of the program window's client area (not counting the frame).
+    bool click(QPoint clientPos, int button = 1);
+    bool doubleClick(QPoint clientPos);
+
+    // What a person gets when copying everything from the text field at clientPos: click into
+    // it, Ctrl+A, Ctrl+C, then the clipboard. nullopt when nothing reached the clipboard within
+    // a few seconds (which is also what an empty field gives: there is nothing to copy).
+    std::optional<QString> copyAllFrom(QPoint clientPos);
+    // Current clipboard text (CLIPBOARD selection), nullopt when nobody owns it.
+    std::optional<QString> clipboard();
+
+    // Client area and frame (client plus the window manager's decoration), in screen pixels.
+    QRect clientGeometry();
+    QRect frameGeometry();
+    QString windowTitle();
+    quint64 activeWindow();
+
+    // Window-manager actions, as from the title bar.
+    bool closeByWindowManager(); // _NET_CLOSE_WINDOW, which the WM turns into WM_DELETE_WINDOW
+    bool maximize();
+    bool resizeClient(QSize size);
+
+    bool isProgramRunning() const;
+    // Waits up to timeoutMs for the program to end; true if it has ended.
+    bool waitForProgramExit(int timeoutMs);
+    int exitCode() const;
+    QProcess::ExitStatus exitStatus() const;
+    QByteArray programStderr() const;
+
+    // Saves a PNG of the screen (or of the part of it given by area) into the artifact
+    // directory; returns its path, or an empty string on failure.
+    QString screenshot(const QString &baseName, const QRect &area = {});
+    // Colour of one pixel of the client area as it is on screen now.
+    std::optional<QRgb> pixelAt(QPoint clientPos);
+
+    // Runs an X client against this desktop, killed after timeoutMs.
+    ToolResult runTool(const QString &tool, const QStringList &args, int timeoutMs = 5000,
+                       const QByteArray &input = {});
+
+private:
+    QProcessEnvironment toolEnvironment() const;
+    std::unique_ptr<QProcess> spawn(const QString &program, const QStringList &args,
+                                    const QProcessEnvironment &env);
+    bool waitForWindowManager(int timeoutMs);
+    bool waitForWindow(const QString &windowTitle, int timeoutMs);
+    bool offerClipboardSentinel(const QString &sentinel);
+    QString hexWindow() const;
+    bool sendInput(const QStringList &xdotoolArgs, int timeoutMs);
+    bool fail(const QString &why);
+    void stopProcess(std::unique_ptr<QProcess> &process, int graceMs);
+
+    QString m_artifactDir;
+    QTemporaryDir m_home;
+    QString m_display;
+    QString m_error;
+    quint64 m_window = 0;
+    int m_clipboardRound = 0;
+    QElapsedTimer m_sinceInput;
+    std::unique_ptr<QProcess> m_xvfb;
+    std::unique_ptr<QProcess> m_wm;
+    std::unique_ptr<QProcess> m_program;
+    std::vector<std::unique_ptr<QProcess>> m_clipboardOwners;
+};

@@ -1,0 +1,491 @@
+// The main window driven from outside, as a person at the keyboard and mouse would: the real
+// executable on a private X server with a window manager, real key presses and clicks, and the
+// memo read back through the clipboard.
+
+#include "DesktopSession.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+// Where the controls sit in the client area (96 dpi).
+constexpr QPoint kNewButton{8 + 37, 8 + 12};
+constexpr QPoint kCloseButton{8 + 37, 72 + 12};
+constexpr QPoint kMemo{88 + 128, 8 + 70}; // low in the memo, below the first lines of text
+
+const QString kTitle = QStringLiteral("NuveltStampwell");
+const QString kIdPattern =
+    QStringLiteral(R"(\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\})");
+
+QString programPath()
+{
+    // A different build of the program (say, a sanitized one) can be put under test without
+    // reconfiguring.
+    const QString chosen = qEnvironmentVariable("STAMPWELL_E2E_PROGRAM");
+    return chosen.isEmpty() ? QStringLiteral(STAMPWELL_E2E_PROGRAM) : chosen;
+}
+
+// Checks memo text against a layout such as "word\n{1}\n{2}": each {n} stands for one
+// identifier, and all of them must differ. Returns a description of the mismatch, or an empty
+// string when the text fits.
+QString mismatch(const QString &memo, const QString &layout)
+{
+    static const QRegularExpression placeholder(R"(\{\d+\})");
+    QString pattern = "^";
+    qsizetype from = 0;
+    int ids = 0;
+    for (auto it = placeholder.globalMatch(layout); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        pattern += QRegularExpression::escape(layout.mid(from, m.capturedStart() - from));
+        pattern += "(" + kIdPattern + ")";
+        from = m.capturedEnd();
+        ++ids;
+    }
+    pattern += QRegularExpression::escape(layout.mid(from)) + "$";
+
+    const auto shown = [](QString text) {
+        return "\"" + text.replace("\n", "\\n").replace("\t", "\\t") + "\"";
+    };
+    const QRegularExpressionMatch m = QRegularExpression(pattern).match(memo);
+    if (!m.hasMatch())
+        return "memo holds " + shown(memo) + ", expected the layout " + shown(layout);
+    QSet<QString> distinct;
+    for (int i = 1; i <= ids; ++i)
+        distinct.insert(m.captured(i));
+    if (distinct.size() != ids)
+        return "memo " + shown(memo) + " repeats an identifier";
+    return {};
+}
+
+enum class Focus { New, About, Close, Memo };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Focus)
+
+class MainWindowE2E : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<DesktopSession> m_desk;
+
+    bool launch()
+    {
+        if (m_desk->launch(programPath(), kTitle))
+            return true;
+        qWarning("%s", qPrintable(m_desk->lastError()));
+        return false;
+    }
+
+    // Tab order is New, About, Close, memo; the window opens with New focused. The memo gets
+    // the focus by a click, as a person would give it.
+    bool moveFocusTo(Focus target)
+    {
+        switch (target) {
+        case Focus::New:
+            return true;
+        case Focus::About:
+            return m_desk->key("Tab");
+        case Focus::Close:
+            return m_desk->key({"Tab", "Tab"});
+        case Focus::Memo:
+            return m_desk->click(kMemo);
+        }
+        return false;
+    }
+
+    QString memoText()
+    {
+        const std::optional<QString> text = m_desk->copyAllFrom(kMemo);
+        return text.value_or(QStringLiteral("<nothing copied from the memo>"));
+    }
+
+    QString exitDescription() const
+    {
+        return QStringLiteral("running: %1, exit status: %2, exit code: %3, stderr: %4")
+            .arg(m_desk->isProgramRunning())
+            .arg(m_desk->exitStatus() == QProcess::NormalExit ? "normal" : "crash")
+            .arg(m_desk->exitCode())
+            .arg(QString::fromLocal8Bit(m_desk->programStderr()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QFileInfo(programPath()).isExecutable(), qPrintable(programPath()));
+        m_desk = std::make_unique<DesktopSession>(QStringLiteral(STAMPWELL_E2E_ARTIFACTS));
+        QVERIFY2(m_desk->startDesktop(), qPrintable(m_desk->lastError()));
+    }
+
+    void cleanup()
+    {
+        if (QTest::currentTestFailed() && m_desk->windowId() != 0) {
+            QString name = QString::fromLatin1(QTest::currentTestFunction());
+            if (const char *tag = QTest::currentDataTag())
+                name += "-" + QString::fromLatin1(tag);
+            name.replace(QRegularExpression("[^A-Za-z0-9_-]+"), "_");
+            const QString shot = m_desk->screenshot("failed-" + name);
+            if (!shot.isEmpty())
+                qInfo("screen at the failure: %s", qPrintable(shot));
+            const QByteArray err = m_desk->programStderr();
+            if (!err.isEmpty())
+                qInfo("program stderr:\n%s", err.constData());
+        }
+        m_desk->stopProgram();
+    }
+
+    void cleanupTestCase() { m_desk.reset(); }
+
+    // --- New ------------------------------------------------------------------------------
+
+    void clickOnNewAppendsOneIdentifier()
+    {
+        QVERIFY(launch());
+        QVERIFY(m_desk->click(kNewButton));
+        const QString memo = memoText();
+        QVERIFY2(mismatch(memo, "{1}\n").isEmpty(), qPrintable(mismatch(memo, "{1}\n")));
+    }
+
+    void everyRouteToNewAppendsOneIdentifier_data()
+    {
+        QTest::addColumn<Focus>("focus");
+        QTest::addColumn<QStringList>("keys"); // empty: click the button
+
+        QTest::newRow("mouse click") << Focus::New << QStringList{};
+        QTest::newRow("Alt+N in the memo") << Focus::Memo << QStringList{"alt+n"};
+        QTest::newRow("Alt+N on About") << Focus::About << QStringList{"alt+n"};
+        QTest::newRow("Alt+N on Close") << Focus::Close << QStringList{"alt+n"};
+        QTest::newRow("n on New") << Focus::New << QStringList{"n"};
+        QTest::newRow("N on New") << Focus::New << QStringList{"N"};
+        QTest::newRow("n on About") << Focus::About << QStringList{"n"};
+        QTest::newRow("N on Close") << Focus::Close << QStringList{"N"};
+        QTest::newRow("Return on New") << Focus::New << QStringList{"Return"};
+        QTest::newRow("keypad Enter on New") << Focus::New << QStringList{"KP_Enter"};
+    }
+
+    void everyRouteToNewAppendsOneIdentifier()
+    {
+        QFETCH(Focus, focus);
+        QFETCH(QStringList, keys);
+        QVERIFY(launch());
+        QVERIFY(moveFocusTo(focus));
+        QVERIFY(keys.isEmpty() ? m_desk->click(kNewButton) : m_desk->key(keys));
+        const QString memo = memoText();
+        QVERIFY2(mismatch(memo, "{1}\n").isEmpty(), qPrintable(mismatch(memo, "{1}\n")));
+        QVERIFY2(m_desk->isProgramRunning(), qPrintable(exitDescription()));
+    }
+
+    void altNLeavesTheFocusInTheMemo()
+    {
+        QVERIFY(launch());
+        QVERIFY(m_desk->click(kMemo));
+        QVERIFY(m_desk->key("alt+n"));
+        // Still typing into the memo: the text lands after the new line, no 'n' anywhere.
+        QVERIFY(m_desk->key("ctrl+End"));
+        QVERIFY(m_desk->type("x"));
+        const QString memo = memoText();
+        QVERIFY2(mismatch(memo, "{1}\nx").isEmpty(), qPrintable(mismatch(memo, "{1}\nx")));
+    }
+
+    void doubleClickOnNewAppendsTwoIdentifiers()
+    {
+        QVERIFY(launch());
+        QVERIFY(m_desk->doubleClick(kNewButton));
+        const QString memo = memoText();
+        QVERIFY2(mismatch(memo, "{1}\n{2}\n").isEmpty(), qPrintable(mismatch(memo, "{1}\n{2}\n")));
+    }
+
+    void threeClicksGiveThreeLines()
+    {
+        QVERIFY(launch());
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(m_desk->click(kNewButton));
+            QTest::qWait(500); // three separate clicks, not a double click
+        }
+        // For people to look at: the window as it is after three presses.
+        const QString shot = m_desk->screenshot("main-window-three-identifiers",
+                                                m_desk->frameGeometry().adjusted(-4, -4, 4, 4));
+        QVERIFY(!shot.isEmpty());
+        qInfo("screenshot: %s", qPrintable(shot));
+        const QString memo = memoText();
+        const QString layout = "{1}\n{2}\n{3}\n";
+        QVERIFY2(mismatch(memo, layout).isEmpty(), qPrintable(mismatch(memo, layout)));
+    }
+
+    void fiftyPressesGiveFiftyDistinctIdentifiers()
+    {
+        QVERIFY(launch());
+        QVERIFY(m_desk->keyRepeated("n", 50));
+        QString layout;
+        for (int i = 1; i <= 50; ++i)
+            layout += QStringLiteral("{%1}\n").arg(i);
+        const QString memo = memoText();
+        QVERIFY2(mismatch(memo, layout).isEmpty(), qPrintable(mismatch(memo, layout)));
+    }
+
+    // How an identifier joins what is already in the memo. Steps, with the memo focused:
+    // "new" presses Alt+N, "type:TEXT" types at the end of the memo ("\n" is Return),
+    // "key:KEY" presses one key.
+    void identifierJoinsTheMemoText_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("layout");
+
+        QTest::newRow("empty memo") << QStringList{"new"} << "{1}\n";
+        QTest::newRow("three into an empty memo")
+            << QStringList{"new", "new", "new"} << "{1}\n{2}\n{3}\n";
+        QTest::newRow("after a word") << QStringList{"type:word", "new"} << "word\n{1}";
+        QTest::newRow("twice after a word")
+            << QStringList{"type:word", "new", "new"} << "word\n{1}\n{2}";
+        QTest::newRow("after a line break") << QStringList{"type:word\n", "new"} << "word\n{1}\n";
+        QTest::newRow("after an empty line") << QStringList{"type:\n", "new"} << "\n{1}\n";
+        QTest::newRow("after two lines") << QStringList{"type:one\ntwo", "new"} << "one\ntwo\n{1}";
+        QTest::newRow("typed text after an identifier stays")
+            << QStringList{"new", "type:note", "new"} << "{1}\nnote\n{2}";
+        QTest::newRow("typed line after an identifier stays")
+            << QStringList{"new", "type:note\n", "new"} << "{1}\nnote\n{2}\n";
+        QTest::newRow("with the caret at the start")
+            << QStringList{"type:word", "key:ctrl+Home", "new"} << "word\n{1}";
+        QTest::newRow("with all text selected")
+            << QStringList{"type:word", "key:ctrl+a", "new"} << "word\n{1}";
+    }
+
+    void identifierJoinsTheMemoText()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, layout);
+        QVERIFY(launch());
+        QVERIFY(m_desk->click(kMemo));
+        for (const QString &step : steps) {
+            if (step == "new") {
+                QVERIFY(m_desk->key("alt+n"));
+            } else if (step.startsWith("type:")) {
+                QVERIFY(m_desk->key("ctrl+End"));
+                QVERIFY(m_desk->type(step.mid(5)));
+            } else if (step.startsWith("key:")) {
+                QVERIFY(m_desk->key(step.mid(4)));
+            } else {
+                QFAIL(qPrintable("unknown step " + step));
+            }
+        }
+        const QString memo = memoText();
+        QVERIFY2(mismatch(memo, layout).isEmpty(), qPrintable(mismatch(memo, layout)));
+    }
+
+    // --- Keys that belong to the buttons do nothing special in the memo --------------------
+
+    void buttonKeysInTheMemoAreJustText_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("memo"); // after the keys and then "ok" typed
+
+        QTest::newRow("Return") << QStringList{"Return"} << "\nok";
+        QTest::newRow("keypad Enter") << QStringList{"KP_Enter"} << "\nok";
+        QTest::newRow("Escape") << QStringList{"Escape"} << "ok";
+        QTest::newRow("n") << QStringList{"n"} << "nok";
+        QTest::newRow("N") << QStringList{"N"} << "Nok";
+        QTest::newRow("c") << QStringList{"c"} << "cok";
+        QTest::newRow("C") << QStringList{"C"} << "Cok";
+    }
+
+    void buttonKeysInTheMemoAreJustText()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QString, memo);
+        QVERIFY(launch());
+        QVERIFY(m_desk->click(kMemo));
+        QVERIFY(m_desk->key(keys));
+        QVERIFY(m_desk->type("ok"));
+        QCOMPARE(memoText(), memo);
+        QVERIFY2(m_desk->isProgramRunning(), qPrintable(exitDescription()));
+    }
+
+    // --- Keyboard focus -------------------------------------------------------------------
+
+    void focusMovesInTabOrder_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<Focus>("focus");
+
+        const QString tab = "Tab";
+        const QString back = "shift+Tab";
+        QTest::newRow("at start") << QStringList{} << Focus::New;
+        QTest::newRow("Tab") << QStringList{tab} << Focus::About;
+        QTest::newRow("Tab x2") << QStringList{tab, tab} << Focus::Close;
+        QTest::newRow("Tab x3") << QStringList{tab, tab, tab} << Focus::Memo;
+        QTest::newRow("Tab x4 wraps") << QStringList{tab, tab, tab, tab} << Focus::New;
+        QTest::newRow("Shift+Tab wraps") << QStringList{back} << Focus::Memo;
+        QTest::newRow("Shift+Tab x2") << QStringList{back, back} << Focus::Close;
+        QTest::newRow("Shift+Tab x3") << QStringList{back, back, back} << Focus::About;
+        QTest::newRow("Shift+Tab x4") << QStringList{back, back, back, back} << Focus::New;
+        QTest::newRow("Right") << QStringList{"Right"} << Focus::About;
+        QTest::newRow("Down x2") << QStringList{"Down", "Down"} << Focus::Close;
+        QTest::newRow("Right x3") << QStringList{"Right", "Right", "Right"} << Focus::Memo;
+        QTest::newRow("Left wraps") << QStringList{"Left"} << Focus::Memo;
+        QTest::newRow("Tab then Up") << QStringList{tab, "Up"} << Focus::New;
+        QTest::newRow("arrows in the memo move the caret")
+            << QStringList{tab, tab, tab, "Down", "Right", "Up", "Left"} << Focus::Memo;
+    }
+
+    void focusMovesInTabOrder()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(Focus, focus);
+        QVERIFY(launch());
+        if (!keys.isEmpty())
+            QVERIFY(m_desk->key(keys));
+        // Where the focus is shows in where it goes next: Tab from there on to the memo and type.
+        // Only when the focus started where expected does the 'x' land in the memo.
+        const QStringList tabsToMemo(int(Focus::Memo) - int(focus), "Tab");
+        if (!tabsToMemo.isEmpty())
+            QVERIFY(m_desk->key(tabsToMemo));
+        QVERIFY(m_desk->type("x"));
+        QCOMPARE(memoText(), QStringLiteral("x"));
+    }
+
+    // --- Closing --------------------------------------------------------------------------
+
+    void everyRouteToCloseEndsTheProgram_data()
+    {
+        QTest::addColumn<Focus>("focus");
+        QTest::addColumn<QStringList>("keys"); // empty: see "how"
+        QTest::addColumn<QString>("how");
+
+        QTest::newRow("click Close") << Focus::New << QStringList{} << "click";
+        QTest::newRow("Alt+C in the memo") << Focus::Memo << QStringList{"alt+c"} << "keys";
+        QTest::newRow("Alt+C on New") << Focus::New << QStringList{"alt+c"} << "keys";
+        QTest::newRow("Escape on New") << Focus::New << QStringList{"Escape"} << "keys";
+        QTest::newRow("Escape on Close") << Focus::Close << QStringList{"Escape"} << "keys";
+        QTest::newRow("c on New") << Focus::New << QStringList{"c"} << "keys";
+        QTest::newRow("C on About") << Focus::About << QStringList{"C"} << "keys";
+        QTest::newRow("window manager close") << Focus::New << QStringList{} << "wm";
+        QTest::newRow("Alt+F4 from the memo") << Focus::Memo << QStringList{"alt+F4"} << "keys";
+    }
+
+    void everyRouteToCloseEndsTheProgram()
+    {
+        QFETCH(Focus, focus);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, how);
+        QVERIFY(launch());
+        QVERIFY(moveFocusTo(focus));
+        if (how == "click")
+            QVERIFY(m_desk->click(kCloseButton));
+        else if (how == "wm")
+            QVERIFY(m_desk->closeByWindowManager());
+        else
+            QVERIFY(m_desk->key(keys));
+        QVERIFY2(m_desk->waitForProgramExit(5000), "the program is still running");
+        QCOMPARE(m_desk->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_desk->exitCode(), 0);
+    }
+
+    void escapeInTheMemoKeepsTheProgramRunning()
+    {
+        QVERIFY(launch());
+        QVERIFY(m_desk->click(kMemo));
+        QVERIFY(m_desk->key("Escape"));
+        QVERIFY2(!m_desk->waitForProgramExit(1500), qPrintable(exitDescription()));
+        QVERIFY(m_desk->click(kNewButton));
+        const QString memo = memoText();
+        QVERIFY2(mismatch(memo, "{1}\n").isEmpty(), qPrintable(mismatch(memo, "{1}\n")));
+    }
+
+    // --- The window -----------------------------------------------------------------------
+
+    void opensCentredWithItsTitle()
+    {
+        QVERIFY(launch());
+        QCOMPARE(m_desk->windowTitle(), kTitle);
+
+        const QRect client = m_desk->clientGeometry();
+        QVERIFY2(client.width() >= 345 && client.width() <= 370 && client.height() >= 98 &&
+                     client.height() <= 120,
+                 qPrintable(
+                     QStringLiteral("client area %1x%2").arg(client.width()).arg(client.height())));
+
+        // The window manager here places new windows at the top left, so a centred frame is
+        // the program's doing.
+        const QRect frame = m_desk->frameGeometry();
+        const QPoint screenCentre(m_desk->screenSize().width() / 2,
+                                  m_desk->screenSize().height() / 2);
+        const QPoint offset = frame.center() - screenCentre;
+        QVERIFY2(qAbs(offset.x()) <= 3 && qAbs(offset.y()) <= 3,
+                 qPrintable(QStringLiteral("frame %1,%2 %3x%4 is off the screen centre by %5,%6")
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(frame.width())
+                                .arg(frame.height())
+                                .arg(offset.x())
+                                .arg(offset.y())));
+    }
+
+    void maximisedWindowKeepsTheControlsTopLeft()
+    {
+        QVERIFY(launch());
+        const QPoint background{4, 4}; // left of New, above it: bare window
+        const std::optional<QRgb> windowColour = m_desk->pixelAt(background);
+        QVERIFY(windowColour.has_value());
+        QVERIFY2(m_desk->maximize(), qPrintable(m_desk->lastError()));
+        QVERIFY(m_desk->clientGeometry().width() > 1000);
+        // The memo keeps its size: right of it and below it there is only bare window.
+        QTRY_VERIFY_WITH_TIMEOUT(m_desk->pixelAt({600, 50}) == windowColour, 3000);
+        QCOMPARE(m_desk->pixelAt({200, 300}), windowColour);
+        // New and the memo are where they always were.
+        QVERIFY(m_desk->click(kNewButton));
+        const QString memo = memoText();
+        QVERIFY2(mismatch(memo, "{1}\n").isEmpty(), qPrintable(mismatch(memo, "{1}\n")));
+    }
+
+    void smallWindowShowsScrollBars()
+    {
+        QVERIFY(launch());
+        QVERIFY2(m_desk->resizeClient({250, 80}), qPrintable(m_desk->lastError()));
+        // Without scroll bars the memo would reach the right and bottom edges here; with them,
+        // the strips along those edges are scroll bars and no longer the memo's background.
+        const QPoint insideMemo{150, 30};
+        const QPoint rightStrip{244, 30};
+        const QPoint bottomStrip{150, 74};
+        const std::optional<QRgb> memoColour = m_desk->pixelAt(insideMemo);
+        QVERIFY(memoColour.has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(m_desk->pixelAt(rightStrip) != memoColour, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_desk->pixelAt(bottomStrip) != memoColour, 3000);
+    }
+
+    // --- Starting without a desktop -------------------------------------------------------
+
+    void startWithoutDisplayFailsWithOneLine()
+    {
+        QProcessEnvironment env;
+        env.insert("PATH", qEnvironmentVariable("PATH", "/usr/bin:/bin"));
+        env.insert("HOME", QDir::tempPath());
+        for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+            if (qEnvironmentVariableIsSet(name))
+                env.insert(name, qEnvironmentVariable(name));
+        }
+        QProcess program;
+        program.setProcessEnvironment(env); // no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM
+        program.start(programPath(), {});
+        QVERIFY(program.waitForStarted(5000));
+        if (!program.waitForFinished(10000)) {
+            program.kill();
+            program.waitForFinished(2000);
+            QFAIL("the program kept running without a display");
+        }
+        const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+        // A crash (abort, which a shell would report as 134) is not an orderly refusal.
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit, qPrintable(err));
+        QVERIFY2(program.exitCode() != 0 && program.exitCode() != 134, qPrintable(err));
+        const QString line = err.trimmed();
+        QVERIFY2(!line.isEmpty() && !line.contains('\n'), qPrintable("stderr: " + err));
+    }
+};
+
+QTEST_GUILESS_MAIN(MainWindowE2E)
+#include "tst_e2e_main.moc"
