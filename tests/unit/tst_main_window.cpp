@@ -1,4 +1,5 @@
 // The main window: what New puts into the memo, the keys, errors, scrolling and placement.
+#include "StampwellAbout.h"
 #include "StampwellMain.h"
 #include "TestMain.h"
 #include "platform/Com.h"
@@ -52,6 +53,21 @@ struct ShownBox {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     qsizetype buttons = 0;
+};
+
+// While it lives, ends every About window that opens, so a key that presses About
+// returns.
+struct AboutCloser {
+    AboutCloser()
+    {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [] {
+            if (frmStampwellAbout && frmStampwellAbout->isVisible())
+                frmStampwellAbout->Close();
+        });
+        timer.start();
+    }
+    QTimer timer;
 };
 
 int FailingEntropy(void *, std::size_t)
@@ -278,6 +294,7 @@ void TestMainWindow::keys()
     QFETCH(QString, focusAfter);
     QFETCH(QString, typed);
 
+    AboutCloser aboutCloser;
     QWidget *target = Control(focus);
     target->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), target);
@@ -288,8 +305,8 @@ void TestMainWindow::keys()
     QCOMPARE(closeSpy->count(), clicked == QLatin1String("Close") ? 1 : 0);
     if (clicked == QLatin1String("Close"))
         QVERIFY(form->isHidden());
-    else
-        QCOMPARE(QApplication::focusWidget(), Control(focusAfter));
+    else // after About, once the main window is active again
+        QTRY_COMPARE(QApplication::focusWidget(), Control(focusAfter));
     const QString text = form->Memo1->toPlainText();
     if (clicked == QLatin1String("New"))
         QVERIFY2(identifier.match(text.chopped(1)).hasMatch(), qPrintable(text));

@@ -1,0 +1,315 @@
+// The About window: its texts and figure, keys, modal lifecycle, hand cursor and mail link.
+#include "StampwellAbout.h"
+#include "StampwellMain.h"
+#include "TestMain.h"
+#include "platform/Kernel.h"
+#include "toolkit/Resources.h"
+#include "toolkit/Screen.h"
+#include "toolkit/StdCtrls.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+using namespace toolkit;
+
+namespace {
+
+// Total physical memory in whole kilobytes as /proc/meminfo tells it, capped where a
+// 32-bit byte count ends.
+quint64 MemInfoKilobytes()
+{
+    QFile file(QStringLiteral("/proc/meminfo"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QRegularExpression total(QStringLiteral("^MemTotal:\\s+(\\d+) kB"),
+                                   QRegularExpression::MultilineOption);
+    return std::min<quint64>(
+        total.match(QString::fromLatin1(file.readAll())).captured(1).toULongLong(), 4194303);
+}
+
+// While it lives, runs action on every About window that shows, once each.
+struct WhenAboutShows {
+    explicit WhenAboutShows(std::function<void(TfrmStampwellAbout *)> action)
+    {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this, action] {
+            // A freed window's address may come back for the next one: mark the window.
+            TfrmStampwellAbout *about = frmStampwellAbout;
+            if (!about || !about->isVisible() || about->property("handled").toBool() ||
+                QApplication::activeModalWidget() != about)
+                return;
+            about->setProperty("handled", true);
+            windows.append(about);
+            action(about);
+        });
+        timer.start();
+    }
+    QTimer timer;
+    QList<QPointer<TfrmStampwellAbout>> windows;
+};
+
+} // namespace
+
+class TestAboutWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("No such (slot|signal)")));
+    }
+
+    void memoryFigureInWholeKilobytes_data();
+    void memoryFigureInWholeKilobytes();
+    void showsTheProductFactsAndThisMachinesMemory();
+    void labelsTakeTheSizeOfTheirText();
+    void pictureIsTheIconOnAClearBackground();
+    void contactLineHasTheHandAndTheHint();
+
+    void keysReachOk_data();
+    void keysReachOk();
+
+    void eachPressOfAboutShowsAFreshWindowAndFreesIt_data();
+    void eachPressOfAboutShowsAFreshWindowAndFreesIt();
+    void mailLinkGoesToTheLauncherWithoutAShell();
+
+    void cursorTableRules();
+    void missingCursorLeavesTheDefault();
+};
+
+void TestAboutWindow::memoryFigureInWholeKilobytes_data()
+{
+    QTest::addColumn<quint64>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("nothing") << quint64(0) << "0 KB";
+    QTest::newRow("under a kilobyte") << quint64(1023) << "0 KB";
+    QTest::newRow("one kilobyte") << quint64(1024) << "1 KB";
+    QTest::newRow("rounded down") << quint64(1024 * 1024 + 1023) << "1024 KB";
+    QTest::newRow("all ones") << quint64(0xFFFFFFFF) << "4194303 KB";
+    QTest::newRow("exactly 4 GiB") << (quint64(1) << 32) << "4194303 KB";
+    QTest::newRow("64 GiB") << (quint64(64) << 30) << "4194303 KB";
+}
+
+void TestAboutWindow::memoryFigureInWholeKilobytes()
+{
+    QFETCH(quint64, bytes);
+    QFETCH(QString, shown);
+    QCOMPARE(KilobytesText(platform::SaturatedByteCount(bytes)), shown);
+}
+
+void TestAboutWindow::showsTheProductFactsAndThisMachinesMemory()
+{
+    TfrmStampwellAbout about(nullptr);
+    QCOMPARE(about.windowTitle(), QStringLiteral("About"));
+    QCOMPARE(about.size(), QSize(330, 302));
+    QCOMPARE(about.Label1->text(), QStringLiteral("Nuvelt"));
+    QCOMPARE(about.Label2->text(), QStringLiteral("Stampwell"));
+    QCOMPARE(about.Label3->text(), QStringLiteral("Version 1.1"));
+    QCOMPARE(about.Label5->text(), QStringLiteral("Robin Quill(stampwell@example.org)"));
+    QCOMPARE(about.Label6->text(), QStringLiteral("Memory available to Windows:"));
+    QCOMPARE(about.Label7->text(), QStringLiteral("%1 KB").arg(MemInfoKilobytes()));
+    QCOMPARE(about.Label7->x() + about.Label7->width(), 319);
+    QCOMPARE(MailLink(), QStringLiteral("mailto: stampwell@example.org?subject=NuveltStampwell"));
+    QVERIFY(about.Label8->wordWrap());
+    QCOMPARE(about.Label8->parentWidget(), about.Panel2);
+    // "Stampwell" is drawn after, so over, the lower part of "Nuvelt".
+    const QWidgetList stack = about.Label1->parentWidget()->findChildren<QWidget *>(
+        QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(stack.indexOf(about.Label2) > stack.indexOf(about.Label1));
+    QVERIFY(about.Label2->geometry().intersects(about.Label1->geometry()));
+    QCOMPARE(about.Label1->font().family(), StandInFamily(QStringLiteral("Times New Roman")));
+    QCOMPARE(about.Label1->font().pixelSize(), 21);
+    QVERIFY(about.Label1->font().bold());
+    QCOMPARE(about.Label2->font().pixelSize(), 32);
+    QCOMPARE(about.Label3->font().pixelSize(), 11);
+}
+
+void TestAboutWindow::labelsTakeTheSizeOfTheirText()
+{
+    TfrmStampwellAbout about(nullptr);
+    for (TLabel *label : {about.Label3, about.Label4, about.Label5, about.Label6}) {
+        const QFontMetrics metrics(label->font());
+        QCOMPARE(label->size(), QSize(metrics.horizontalAdvance(label->text()), metrics.height()));
+    }
+    // A wider figure grows to the left: the right edge stays.
+    about.Label7->SetCaption(QStringLiteral("123456789 KB"));
+    QCOMPARE(about.Label7->x() + about.Label7->width(), 319);
+    QCOMPARE(about.Label7->width(),
+             QFontMetrics(about.Label7->font()).horizontalAdvance(about.Label7->text()));
+}
+
+void TestAboutWindow::pictureIsTheIconOnAClearBackground()
+{
+    TfrmStampwellAbout about(nullptr);
+    QCOMPARE(about.Image1->size(), QSize(32, 32));
+    const QImage shown = about.Image1->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage icon =
+        QImage(QStringLiteral(":/artwork/MAINICON-32.xpm")).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(shown.size(), icon.size());
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            QCOMPARE(shown.pixel(x, y), qAlpha(icon.pixel(x, y)) == 0 ? QRgb(0) : icon.pixel(x, y));
+}
+
+void TestAboutWindow::contactLineHasTheHandAndTheHint()
+{
+    TfrmStampwellAbout about(nullptr);
+    QCOMPARE(about.Label5->toolTip(), QStringLiteral("MailTo:\n") + ContactLine());
+    QCOMPARE(about.Label5->toolTipDuration(), 2500);
+    QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
+    QCOMPARE(about.Label5->cursor().shape(), Qt::BitmapCursor);
+    QCOMPARE(about.Label5->cursor().hotSpot(), QPoint(13, 8));
+    QCOMPARE(about.Label5->cursor().pixmap().size(), QSize(32, 32));
+    QVERIFY(!about.Label5->font().underline());
+    QCOMPARE(about.Label4->cursor().shape(), Qt::ArrowCursor);
+}
+
+void TestAboutWindow::keysReachOk_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("focusBeforeLast");
+    QTest::newRow("Enter") << QList<int>{Qt::Key_Return} << int(mrCancel) << "BtnClose";
+    QTest::newRow("Esc") << QList<int>{Qt::Key_Escape} << int(mrCancel) << "BtnClose";
+    QTest::newRow("Tab stays on OK, then Enter")
+        << QList<int>{Qt::Key_Tab, Qt::Key_Return} << int(mrCancel) << "BtnClose";
+    QTest::newRow("Right reaches a panel, Enter still OK")
+        << QList<int>{Qt::Key_Right, Qt::Key_Return} << int(mrCancel) << "Panel1";
+    QTest::newRow("Left reaches a panel, Esc still OK")
+        << QList<int>{Qt::Key_Left, Qt::Key_Escape} << int(mrCancel) << "Panel2";
+}
+
+void TestAboutWindow::keysReachOk()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, result);
+    QFETCH(QString, focusBeforeLast);
+    TfrmStampwellAbout about(nullptr);
+    QString focused;
+    QString openedOn;
+    QTimer::singleShot(0, &about, [&] {
+        QVERIFY(QTest::qWaitForWindowActive(&about));
+        openedOn =
+            QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            if (i == keys.size() - 1)
+                focused = QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(keys[i]));
+        }
+    });
+    // OK hands its modal result 1 to the window; closing it then leaves 2.
+    QCOMPARE(about.ShowModal(), result);
+    QCOMPARE(openedOn, QStringLiteral("BtnClose"));
+    QCOMPARE(focused, focusBeforeLast);
+}
+
+void TestAboutWindow::eachPressOfAboutShowsAFreshWindowAndFreesIt_data()
+{
+    using Ending = std::function<void(TfrmStampwellAbout *)>;
+    QTest::addColumn<Ending>("ending");
+    QTest::newRow("OK") << Ending([](TfrmStampwellAbout *about) { about->BtnClose->click(); });
+    QTest::newRow("Esc") << Ending([](TfrmStampwellAbout *about) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        Q_UNUSED(about);
+    });
+    QTest::newRow("close box") << Ending([](TfrmStampwellAbout *about) { about->close(); });
+}
+
+void TestAboutWindow::eachPressOfAboutShowsAFreshWindowAndFreesIt()
+{
+    QFETCH(std::function<void(TfrmStampwellAbout *)>, ending);
+    TfrmStampwellMain main(nullptr);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QList<QPoint> memoryShown;
+    WhenAboutShows closer([&](TfrmStampwellAbout *about) {
+        QVERIFY(QTest::qWaitForWindowActive(about));
+        // Modal to the whole application: the main window takes no input meanwhile.
+        QCOMPARE(about->windowModality(), Qt::ApplicationModal);
+        QCOMPARE(QApplication::activeModalWidget(), about);
+        ending(about);
+    });
+    main.BtnAbout->click(); // returns once the window has ended
+    main.BtnAbout->click();
+    QCOMPARE(closer.windows.size(), 2);
+    QVERIFY(!closer.windows[0]); // freed
+    QVERIFY(!closer.windows[1]);
+    QCOMPARE(frmStampwellAbout, nullptr);
+}
+
+void TestAboutWindow::mailLinkGoesToTheLauncherWithoutAShell()
+{
+    QTemporaryDir bin;
+    const QString log = bin.filePath(QStringLiteral("launched"));
+    QFile launcher(bin.filePath(QStringLiteral("xdg-open")));
+    QVERIFY(launcher.open(QIODevice::WriteOnly));
+    launcher.write(
+        QStringLiteral("#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '%1'\n").arg(log).toUtf8());
+    launcher.close();
+    launcher.setPermissions(launcher.permissions() | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8() + ':' + path);
+
+    TfrmStampwellAbout about(nullptr);
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QTest::mouseClick(about.Label5, Qt::LeftButton);
+    QTest::mouseClick(about.Label5, Qt::LeftButton);
+    qputenv("PATH", path);
+
+    const QString expected = QStringLiteral("1|") + MailLink() + QLatin1Char('\n');
+    const auto launches = [&log] {
+        QFile launched(log);
+        return launched.open(QIODevice::ReadOnly) ? QString::fromUtf8(launched.readAll())
+                                                  : QString();
+    };
+    QTRY_COMPARE(launches(), expected + expected);
+    QVERIFY(about.isVisible());
+}
+
+void TestAboutWindow::cursorTableRules()
+{
+    TScreen screen;
+    QWidget control;
+    screen.Attach(&control, crHandPoint);
+    QCOMPARE(control.cursor().shape(), Qt::PointingHandCursor); // the system's hand at first
+
+    HCURSOR first = LoadCursorA("CURSOR_1");
+    QVERIFY(first);
+    const std::weak_ptr<const QCursor> firstKept = first;
+    screen.SetCursor(crHandPoint, first);
+    first.reset();
+    QCOMPARE(control.cursor().hotSpot(), QPoint(13, 8));
+
+    screen.SetCursor(crHandPoint, firstKept.lock()); // the very same cursor: kept
+    QVERIFY(!firstKept.expired());
+
+    screen.SetCursor(crHandPoint, LoadCursorA("CURSOR_1")); // another: the first is released
+    QVERIFY(firstKept.expired());
+    QCOMPARE(control.cursor().shape(), Qt::BitmapCursor);
+}
+
+void TestAboutWindow::missingCursorLeavesTheDefault()
+{
+    TScreen &screen = Screen();
+    screen.SetCursor(crHandPoint, LoadCursorA("CURSOR_1"));
+    TfrmStampwellAbout about(nullptr);
+    const std::weak_ptr<const QCursor> stored = std::make_shared<const QCursor>(); // placeholder
+    QVERIFY(!LoadCursorA("NO_SUCH_CURSOR"));
+    screen.SetCursor(crHandPoint, LoadCursorA("NO_SUCH_CURSOR"));
+    QCOMPARE(about.Label5->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(screen.Cursor(crHandPoint).shape(), Qt::ArrowCursor);
+    // A later window stores the hand again.
+    TfrmStampwellAbout again(nullptr);
+    QCOMPARE(again.Label5->cursor().hotSpot(), QPoint(13, 8));
+    QCOMPARE(about.Label5->cursor().hotSpot(), QPoint(13, 8));
+}
+
+STAMPWELL_TEST_MAIN(TestAboutWindow)
+#include "tst_about_window.moc"
