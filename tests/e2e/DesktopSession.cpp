@@ -548,3 +548,9 @@ std::optional<QRgb> DesktopSession::pixelAt(QPoint clientPos)
         return std::nullopt;
     return 0xff000000u | m.captured(1).toUInt(nullptr, 16);
 }
+
+QString ProgramUnderTest()
+{
+    const QString chosen = qEnvironmentVariable("STAMPWELL_E2E_PROGRAM");
+    return chosen.isEmpty() ? QStringLiteral(STAMPWELL_E2E_PROGRAM) : chosen;
+}

@@ -12,6 +12,10 @@
 #include <optional>
 #include <vector>
 
+// The program under test: the build's own, or the one STAMPWELL_E2E_PROGRAM names (say, a
+// sanitized build), so another build can be tested without reconfiguring.
+QString ProgramUnderTest();
+
 // A private X desktop (Xvfb + openbox) with one program on it, driven from outside the way a
 // person would drive it: real key presses and mouse clicks through the X server (xdotool), the
 // clipboard read back with xclip, screenshots with ImageMagick.

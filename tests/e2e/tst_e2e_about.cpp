@@ -23,12 +23,6 @@ constexpr QPoint kContactLine{48 + 20, 104 + 6};
 constexpr QPoint kOkButton{248 + 37, 168 + 12};
 const QString kMailLink = QStringLiteral("mailto: stampwell@example.org?subject=NuveltStampwell");
 
-QString programPath()
-{
-    const QString chosen = qEnvironmentVariable("STAMPWELL_E2E_PROGRAM");
-    return chosen.isEmpty() ? QStringLiteral(STAMPWELL_E2E_PROGRAM) : chosen;
-}
-
 } // namespace
 
 class AboutWindowE2E : public QObject {
@@ -87,7 +81,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY2(QFileInfo(programPath()).isExecutable(), qPrintable(programPath()));
+        QVERIFY2(QFileInfo(ProgramUnderTest()).isExecutable(), qPrintable(ProgramUnderTest()));
         // The program finds xdg-open on its PATH: this one only writes down what it was given.
         QFile launcher(m_bin.filePath(QStringLiteral("xdg-open")));
         QVERIFY(launcher.open(QIODevice::WriteOnly));
@@ -104,7 +98,7 @@ private slots:
 
     void init()
     {
-        QVERIFY2(m_desk->launch(programPath(), kTitle), qPrintable(m_desk->lastError()));
+        QVERIFY2(m_desk->launch(ProgramUnderTest(), kTitle), qPrintable(m_desk->lastError()));
     }
 
     void cleanup() { m_desk->stopProgram(); }

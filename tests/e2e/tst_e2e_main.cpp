@@ -23,14 +23,6 @@ const QString kTitle = QStringLiteral("NuveltStampwell");
 const QString kIdPattern =
     QStringLiteral(R"(\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\})");
 
-QString programPath()
-{
-    // A different build of the program (say, a sanitized one) can be put under test without
-    // reconfiguring.
-    const QString chosen = qEnvironmentVariable("STAMPWELL_E2E_PROGRAM");
-    return chosen.isEmpty() ? QStringLiteral(STAMPWELL_E2E_PROGRAM) : chosen;
-}
-
 // Checks memo text against a layout such as "word\n{1}\n{2}": each {n} stands for one
 // identifier, and all of them must differ. Returns a description of the mismatch, or an empty
 // string when the text fits.
@@ -77,7 +69,7 @@ private:
 
     bool launch()
     {
-        if (m_desk->launch(programPath(), kTitle))
+        if (m_desk->launch(ProgramUnderTest(), kTitle))
             return true;
         qWarning("%s", qPrintable(m_desk->lastError()));
         return false;
@@ -118,7 +110,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY2(QFileInfo(programPath()).isExecutable(), qPrintable(programPath()));
+        QVERIFY2(QFileInfo(ProgramUnderTest()).isExecutable(), qPrintable(ProgramUnderTest()));
         m_desk = std::make_unique<DesktopSession>(QStringLiteral(STAMPWELL_E2E_ARTIFACTS));
         QVERIFY2(m_desk->startDesktop(), qPrintable(m_desk->lastError()));
     }
@@ -433,7 +425,7 @@ private slots:
         const std::optional<QRgb> windowColour = m_desk->pixelAt(background);
         QVERIFY(windowColour.has_value());
         QVERIFY2(m_desk->maximize(), qPrintable(m_desk->lastError()));
-        QVERIFY(m_desk->clientGeometry().width() > 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_desk->clientGeometry().width() > 1000, 5000);
         // The memo keeps its size: right of it and below it there is only bare window.
         QTRY_VERIFY_WITH_TIMEOUT(m_desk->pixelAt({600, 50}) == windowColour, 3000);
         QCOMPARE(m_desk->pixelAt({200, 300}), windowColour);
@@ -471,7 +463,7 @@ private slots:
         }
         QProcess program;
         program.setProcessEnvironment(env); // no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM
-        program.start(programPath(), {});
+        program.start(ProgramUnderTest(), {});
         QVERIFY(program.waitForStarted(5000));
         if (!program.waitForFinished(10000)) {
             program.kill();

@@ -26,35 +26,6 @@ namespace {
 const QRegularExpression identifier(
     QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}$"));
 
-// Watches for the next modal message box while it lives; records what the box showed
-// and presses its OK button.
-struct ShownBox {
-    ShownBox()
-    {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            timer.stop();
-            shown = true;
-            caption = box->windowTitle();
-            text = box->text();
-            icon = box->icon();
-            buttons = box->buttons().size();
-            box->button(QMessageBox::Ok)->click();
-        });
-        timer.start();
-    }
-
-    QTimer timer;
-    bool shown = false;
-    QString caption;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    qsizetype buttons = 0;
-};
-
 // While it lives, ends every About window that opens, so a key that presses About
 // returns.
 struct AboutCloser {
@@ -323,7 +294,7 @@ void TestMainWindow::declinedGeneratorChangesNothing()
 {
     form->Memo1->setPlainText(QStringLiteral("kept"));
     platform::SetEntropySource(FailingEntropy);
-    ShownBox box;
+    AnsweredBox box;
     form->BtnNew->click();
     QTest::qWait(50);
     QVERIFY(!box.shown);
@@ -334,7 +305,7 @@ void TestMainWindow::textFormFailureIsShownAndMemoKept()
 {
     form->Memo1->setPlainText(QStringLiteral("kept"));
     platform::SetTaskAllocator(&failingAllocator);
-    ShownBox box;
+    AnsweredBox box;
     form->BtnNew->click(); // returns once the box is answered
     QVERIFY(box.shown);
     QCOMPARE(box.caption, QStringLiteral("NuveltStampwell"));

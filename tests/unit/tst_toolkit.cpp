@@ -17,26 +17,6 @@ using namespace toolkit;
 
 namespace {
 
-// While it lives, presses OK on the next modal message box and keeps its text.
-struct AnsweredBox {
-    AnsweredBox()
-    {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                timer.stop();
-                shown = true;
-                text = box->text();
-                box->button(QMessageBox::Ok)->click();
-            }
-        });
-        timer.start();
-    }
-    QTimer timer;
-    bool shown = false;
-    QString text;
-};
-
 // A window with an OK button (modal result 1) whose creation may fail.
 class ProbeForm : public TForm {
     Q_OBJECT
