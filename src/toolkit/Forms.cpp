@@ -161,32 +161,12 @@ TForm::~TForm() = default;
 void TForm::Loaded()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
-    const int pixelsPerInch = screen ? qRound(screen->logicalDotsPerInch()) : DesignPixelsPerInch;
-    ScaleToPixelsPerInch(this, pixelsPerInch);
-
+    ScaleToPixelsPerInch(this, screen ? qRound(screen->logicalDotsPerInch()) : DesignPixelsPerInch);
     centerOnScreen_ = property("Position").toString() == QLatin1String("poScreenCenter");
     const QList<QWidget *> controls = ControlsOf(this);
-    for (QWidget *control : controls) {
-        // Accelerators are the window's business (see DialogKey), not Qt's shortcuts.
-        if (auto *button = qobject_cast<QAbstractButton *>(control))
-            button->setShortcut(QKeySequence());
-        if (auto *label = qobject_cast<TLabel *>(control))
-            label->AdjustBounds();
-        if (const QVariant cursor = control->property("Cursor"); cursor.isValid())
-            Screen().Attach(control, cursor.toInt());
-        if (!control->toolTip().isEmpty() && control->toolTipDuration() < 0)
-            control->setToolTipDuration(HintHidePause);
-    }
-    // Tab and the arrow keys follow each control's TabOrder in the description.
-    QList<QWidget *> focusable;
     for (QWidget *control : controls)
-        if (control->focusPolicy() != Qt::NoFocus)
-            focusable.append(control);
-    std::stable_sort(focusable.begin(), focusable.end(), [](const QWidget *a, const QWidget *b) {
-        return a->property("TabOrder").toInt() < b->property("TabOrder").toInt();
-    });
-    for (QWidget *control : focusable)
-        focusOrder_.append(control);
+        PrepareControl(control);
+    TakeFocusOrder(controls);
     if (property("AutoScroll").toBool())
         WrapInScrollBox();
     for (qsizetype i = 1; i < focusOrder_.size(); ++i)
@@ -197,6 +177,33 @@ void TForm::Loaded()
         widget->installEventFilter(this);
 
     Deliver([this] { emit OnCreate(this); });
+}
+
+void TForm::PrepareControl(QWidget *control)
+{
+    // Accelerators are the window's business (see DialogKey), not Qt's shortcuts.
+    if (auto *button = qobject_cast<QAbstractButton *>(control))
+        button->setShortcut(QKeySequence());
+    if (auto *label = qobject_cast<TLabel *>(control))
+        label->AdjustBounds();
+    if (const QVariant cursor = control->property("Cursor"); cursor.isValid())
+        Screen().Attach(control, cursor.toInt());
+    if (!control->toolTip().isEmpty() && control->toolTipDuration() < 0)
+        control->setToolTipDuration(HintHidePause);
+}
+
+// Tab and the arrow keys follow each control's TabOrder in the description.
+void TForm::TakeFocusOrder(const QList<QWidget *> &controls)
+{
+    QList<QWidget *> focusable;
+    for (QWidget *control : controls)
+        if (control->focusPolicy() != Qt::NoFocus)
+            focusable.append(control);
+    std::stable_sort(focusable.begin(), focusable.end(), [](const QWidget *a, const QWidget *b) {
+        return a->property("TabOrder").toInt() < b->property("TabOrder").toInt();
+    });
+    for (QWidget *control : focusable)
+        focusOrder_.append(control);
 }
 
 void TForm::WrapInScrollBox()

@@ -67,6 +67,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void PrepareControl(QWidget *control);
+    void TakeFocusOrder(const QList<QWidget *> &controls);
     bool DialogKey(QWidget *focus, const QKeyEvent *key);
     QList<QWidget *> FocusOrder(bool tabStopsOnly) const;
     void SelectNext(QWidget *from, bool forward, bool tabStopsOnly);
