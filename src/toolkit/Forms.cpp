@@ -333,9 +333,9 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget() &&
         static_cast<QWidget *>(watched)->window() == this)
         return DialogKey(static_cast<QWidget *>(watched), static_cast<QKeyEvent *>(event));
-    if (event->type() == QEvent::Expose && watched == windowHandle() && centerOnScreen_ &&
-        placed_ && windowHandle()->frameMargins() != placedWithFrame_)
-        CenterOnScreen(); // the window manager has framed the window: centre the frame
+    if ((event->type() == QEvent::Expose || event->type() == QEvent::Move) &&
+        watched == windowHandle())
+        CenterOnceFramed();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -347,6 +347,19 @@ void TForm::showEvent(QShowEvent *event)
         placed_ = true;
         windowHandle()->installEventFilter(this);
     }
+}
+
+// The window is placed before the window manager frames it; once the frame is known the
+// frame is centred again, once. A window maximised or minimised meanwhile is left alone.
+void TForm::CenterOnceFramed()
+{
+    const QMargins frame = windowHandle()->frameMargins();
+    if (frame == placedWithFrame_)
+        return;
+    if (windowState() == Qt::WindowNoState)
+        CenterOnScreen();
+    if (!frame.isNull() || windowState() != Qt::WindowNoState)
+        windowHandle()->removeEventFilter(this);
 }
 
 void TForm::CenterOnScreen()

@@ -75,6 +75,7 @@ private:
     TButton *FindButton(bool (*matches)(const TButton *, QChar), QChar letter) const;
     void WrapInScrollBox();
     void CenterOnScreen();
+    void CenterOnceFramed();
 
     QList<QPointer<QWidget>> focusOrder_;
     int modalResult_ = mrNone;
