@@ -71,6 +71,7 @@ private slots:
     void newCannotBeUndone();
     void everyPressGivesANewIdentifier();
     void doubleClickAppendsTwo();
+    void memoKeepsTheCaretInViewWithoutScrollBars();
 
     void keys_data();
     void keys();
@@ -203,6 +204,17 @@ void TestMainWindow::doubleClickAppendsTwo()
     QTest::mouseRelease(form->BtnNew, Qt::LeftButton, {}, centre);
     QCOMPARE(newSpy->count(), 2);
     QCOMPARE(form->Memo1->toPlainText().count(QLatin1Char('\n')), 2);
+}
+
+void TestMainWindow::memoKeepsTheCaretInViewWithoutScrollBars()
+{
+    for (int i = 0; i < 30; ++i)
+        form->BtnNew->click();
+    QVERIFY(form->Memo1->viewport()->rect().contains(form->Memo1->cursorRect()));
+    QVERIFY(!form->Memo1->verticalScrollBar()->isVisible());
+    QVERIFY(!form->Memo1->horizontalScrollBar()->isVisible());
+    // The last identifier, in view, stands on one line.
+    QCOMPARE(form->Memo1->textCursor().block().previous().layout()->lineCount(), 1);
 }
 
 void TestMainWindow::keys_data()
