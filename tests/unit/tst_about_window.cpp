@@ -33,7 +33,9 @@ quint64 MemInfoKilobytes()
         total.match(QString::fromLatin1(file.readAll())).captured(1).toULongLong(), 4194303);
 }
 
-// While it lives, runs action on every About window that shows, once each.
+// While it lives, runs action on every About window that shows, once each. A window the
+// action leaves open is closed after a few seconds and counted as stuck, so a fault
+// fails the test instead of hanging it in the modal loop.
 struct WhenAboutShows {
     explicit WhenAboutShows(std::function<void(TfrmStampwellAbout *)> action)
     {
@@ -47,11 +49,18 @@ struct WhenAboutShows {
             about->setProperty("handled", true);
             windows.append(about);
             action(about);
+            QTimer::singleShot(5000, about, [this, about] {
+                if (about->isVisible()) {
+                    ++stuck;
+                    about->Close();
+                }
+            });
         });
         timer.start();
     }
     QTimer timer;
     QList<QPointer<TfrmStampwellAbout>> windows;
+    int stuck = 0;
 };
 
 } // namespace
@@ -215,8 +224,8 @@ void TestAboutWindow::eachPressOfAboutShowsAFreshWindowAndFreesIt_data()
     QTest::addColumn<Ending>("ending");
     QTest::newRow("OK") << Ending([](TfrmStampwellAbout *about) { about->BtnClose->click(); });
     QTest::newRow("Esc") << Ending([](TfrmStampwellAbout *about) {
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == about);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        Q_UNUSED(about);
     });
     QTest::newRow("close box") << Ending([](TfrmStampwellAbout *about) { about->close(); });
 }
@@ -227,7 +236,6 @@ void TestAboutWindow::eachPressOfAboutShowsAFreshWindowAndFreesIt()
     TfrmStampwellMain main(nullptr);
     main.show();
     QVERIFY(QTest::qWaitForWindowActive(&main));
-    QList<QPoint> memoryShown;
     WhenAboutShows closer([&](TfrmStampwellAbout *about) {
         QVERIFY(QTest::qWaitForWindowActive(about));
         // Modal to the whole application: the main window takes no input meanwhile.
@@ -238,6 +246,7 @@ void TestAboutWindow::eachPressOfAboutShowsAFreshWindowAndFreesIt()
     main.BtnAbout->click(); // returns once the window has ended
     main.BtnAbout->click();
     QCOMPARE(closer.windows.size(), 2);
+    QCOMPARE(closer.stuck, 0);
     QVERIFY(!closer.windows[0]); // freed
     QVERIFY(!closer.windows[1]);
     QCOMPARE(frmStampwellAbout, nullptr);

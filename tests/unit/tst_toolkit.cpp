@@ -340,10 +340,13 @@ void TestToolkit::modalShowingEndsWithTheResult()
             form.close();
             break;
         case 3:
+            QTRY_COMPARE(QApplication::focusWidget(), form.BtnOk);
             QTest::keyClick(form.BtnOk, Qt::Key_Return);
             break;
         }
     });
+    // Should the ending not take, the showing still ends, with a result no ending gives.
+    QTimer::singleShot(5000, &form, [&] { form.SetModalResult(-1); });
     QCOMPARE(form.ShowModal(), result);
     QVERIFY(form.isHidden());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
