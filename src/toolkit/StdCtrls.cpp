@@ -6,6 +6,7 @@
 #include <QBitmap>
 #include <QFontMetrics>
 #include <QImage>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -20,15 +21,8 @@ TButton::TButton(QWidget *parent) : QPushButton(parent)
 
 QChar TButton::Accelerator() const
 {
-    const QString caption = text();
-    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
-        if (caption[i] != QLatin1Char('&'))
-            continue;
-        if (caption[i + 1] != QLatin1Char('&'))
-            return caption[i + 1].toUpper();
-        ++i; // "&&" is a literal ampersand
-    }
-    return QChar();
+    const QKeySequence mnemonic = QKeySequence::mnemonic(text());
+    return mnemonic.isEmpty() ? QChar() : QChar(mnemonic[0].key());
 }
 
 void TButton::DeliverClick()

@@ -309,7 +309,6 @@ void TestAboutWindow::missingCursorLeavesTheDefault()
     TScreen &screen = Screen();
     screen.SetCursor(crHandPoint, LoadCursorA("CURSOR_1"));
     TfrmStampwellAbout about(nullptr);
-    const std::weak_ptr<const QCursor> stored = std::make_shared<const QCursor>(); // placeholder
     QVERIFY(!LoadCursorA("NO_SUCH_CURSOR"));
     screen.SetCursor(crHandPoint, LoadCursorA("NO_SUCH_CURSOR"));
     QCOMPARE(about.Label5->cursor().shape(), Qt::ArrowCursor);
