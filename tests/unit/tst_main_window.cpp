@@ -16,6 +16,7 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 using toolkit::TBitBtn;
@@ -44,6 +45,17 @@ struct AboutCloser {
 int FailingEntropy(void *, std::size_t)
 {
     return EIO;
+}
+
+// Interrupted far longer than anyone would wait, then a valid answer: a window that waits
+// for it either hangs or shows an identifier.
+int InterruptedEntropy(void *buffer, std::size_t size)
+{
+    static int calls = 0;
+    if (++calls % 1'000'000 != 0)
+        return EINTR;
+    std::memset(buffer, 0x5A, size);
+    return 0;
 }
 
 void *FailingAlloc(std::size_t)
@@ -77,6 +89,7 @@ private slots:
     void keys();
     void windowOpensWithFocusOnNew();
 
+    void declinedGeneratorChangesNothing_data();
     void declinedGeneratorChangesNothing();
     void textFormFailureIsShownAndMemoKept();
 
@@ -302,10 +315,18 @@ void TestMainWindow::windowOpensWithFocusOnNew()
     QCOMPARE(QApplication::focusWidget(), form->BtnNew);
 }
 
+void TestMainWindow::declinedGeneratorChangesNothing_data()
+{
+    QTest::addColumn<platform::EntropySource>("source");
+    QTest::newRow("failing") << platform::EntropySource(FailingEntropy);
+    QTest::newRow("interrupted for ever") << platform::EntropySource(InterruptedEntropy);
+}
+
 void TestMainWindow::declinedGeneratorChangesNothing()
 {
+    QFETCH(platform::EntropySource, source);
     form->Memo1->setPlainText(QStringLiteral("kept"));
-    platform::SetEntropySource(FailingEntropy);
+    platform::SetEntropySource(source);
     AnsweredBox box;
     form->BtnNew->click();
     QTest::qWait(50);
