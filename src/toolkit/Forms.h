@@ -39,7 +39,6 @@ public:
     explicit TForm(TApplication *Owner);
     ~TForm() override;
 
-    int ModalResult() const { return modalResult_; }
     void SetModalResult(int result);
 
     // Shows the window with every other window disabled and runs a nested event loop until
@@ -50,9 +49,6 @@ public:
     // Closes the window: a modal one ends its showing with mrCancel; the main window ends
     // the application.
     void Close();
-
-    // The parent of the controls: the form itself, or the scrolled area under AutoScroll.
-    QWidget *ClientArea() const { return client_; }
 
 signals:
     void OnCreate(QObject *Sender);
