@@ -3,7 +3,6 @@
 #include "platform/Com.h"
 #include "toolkit/Exceptions.h"
 #include "toolkit/Forms.h"
-#include "toolkit/Resources.h"
 
 #include <QMessageBox>
 #include <QProxyStyle>
@@ -42,7 +41,7 @@ QByteArray StartupFailure(const QString &fatalMessage)
         }
     const QString cause =
         startupMessages.isEmpty() ? fatalMessage : startupMessages.constFirst().text;
-    return "cannot start: " + cause.simplified().toLocal8Bit();
+    return "cannot start: " + cause.simplified().toUtf8();
 }
 
 void ReportStartupFailure(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -87,9 +86,6 @@ TApplication::TApplication(const char *programName)
     startupMessages.clear();
     Application = this;
     setQuitOnLastWindowClosed(false);
-    setApplicationName(QStringLiteral("NuveltStampwell"));
-    setDesktopFileName(QStringLiteral("org.example.NuveltStampwell"));
-    setWindowIcon(LoadIcon("MAINICON"));
     setStyle(new HintTimingStyle);
 }
 
@@ -125,13 +121,12 @@ void TApplication::MakeMainForm(TForm *form)
     form->winId(); // the system window exists from now on, still hidden
 }
 
-void TApplication::Run()
+int TApplication::Run()
 {
     if (!mainForm_)
-        return;
+        return 0;
     mainForm_->show();
-    if (!terminated_)
-        exec();
+    return terminated_ ? 0 : exec();
 }
 
 void TApplication::Terminate()
@@ -147,7 +142,7 @@ void TApplication::HandleException()
     } catch (const Exception &error) {
         ShowException(error.Message());
     } catch (const std::exception &error) {
-        ShowException(QString::fromLocal8Bit(error.what()));
+        ShowException(QString::fromUtf8(error.what()));
     } catch (...) {
         ShowException(QStringLiteral("Unknown error"));
     }

@@ -3,6 +3,7 @@
 // program; and a way to answer the error box.
 #pragma once
 
+#include "StampwellVersion.h"
 #include "toolkit/Application.h"
 
 #include <QAbstractButton>
@@ -45,7 +46,7 @@ struct AnsweredBox {
         qputenv("QT_QPA_PLATFORM", "offscreen");                                                   \
         toolkit::TApplication application(argv[0]);                                                \
         application.Initialize();                                                                  \
-        application.SetTitle(QStringLiteral("NuveltStampwell"));                                   \
+        application.SetTitle(QString::fromUtf8(stampwell::version::ProductTitle));                 \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \
     }

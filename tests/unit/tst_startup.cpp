@@ -1,6 +1,7 @@
 // Start-up and shutdown of the application object: each test brings up an application
 // of its own, runs its loop and takes it down again.
 #include "StampwellMain.h"
+#include "StampwellVersion.h"
 #include "platform/Com.h"
 #include "toolkit/Application.h"
 
@@ -46,7 +47,7 @@ void TestStartup::runEndsWhenTheMainWindowCloses()
     QFETCH(std::function<void(TfrmStampwellMain *)>, closing);
     TApplication application("tst_startup");
     application.Initialize();
-    application.SetTitle(QStringLiteral("NuveltStampwell"));
+    application.SetTitle(QString::fromUtf8(stampwell::version::ProductTitle));
     application.CreateForm(frmStampwellMain);
     QCOMPARE(application.MainForm(), frmStampwellMain);
     QVERIFY(frmStampwellMain->isHidden()); // shown by Run, not before
