@@ -1,6 +1,7 @@
 #include "toolkit/Application.h"
 
 #include "platform/Com.h"
+#include "toolkit/Dialogs.h"
 #include "toolkit/Exceptions.h"
 #include "toolkit/Forms.h"
 
@@ -152,7 +153,7 @@ void TApplication::ShowException(const QString &message)
 {
     QMessageBox box(QMessageBox::Critical, title_, ErrorBoxText(message), QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    ExecModal(&box, [&box] { return box.exec(); });
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)

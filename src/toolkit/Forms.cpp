@@ -1,6 +1,7 @@
 #include "toolkit/Forms.h"
 
 #include "toolkit/Application.h"
+#include "toolkit/Dialogs.h"
 #include "toolkit/Screen.h"
 #include "toolkit/StdCtrls.h"
 
@@ -404,7 +405,7 @@ int TForm::ShowModal()
     QEventLoop loop;
     modalLoop_ = &loop;
     if (!Application || !Application->Terminated())
-        loop.exec(QEventLoop::DialogExec);
+        ExecModal(this, [&loop] { return loop.exec(QEventLoop::DialogExec); });
     modalLoop_ = nullptr;
     if (modalResult_ == mrNone)
         modalResult_ = mrCancel; // the application is terminating

@@ -1,4 +1,5 @@
 // The main window: what New puts into the memo, the keys, errors, scrolling and placement.
+#include "IdentifierPattern.h"
 #include "StampwellAbout.h"
 #include "StampwellMain.h"
 #include "TestMain.h"
@@ -14,7 +15,6 @@
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -24,22 +24,15 @@ using toolkit::TMemo;
 
 namespace {
 
-const QRegularExpression identifier(
-    QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}$"));
+const QRegularExpression identifier(QLatin1Char('^') + IdentifierPattern + QLatin1Char('$'));
 
 // While it lives, ends every About window that opens, so a key that presses About
 // returns.
 struct AboutCloser {
-    AboutCloser()
-    {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [] {
-            if (frmStampwellAbout && frmStampwellAbout->isVisible())
-                frmStampwellAbout->Close();
-        });
-        timer.start();
-    }
-    QTimer timer;
+    ModalAnswer answer{[](QWidget *window) {
+        if (auto *about = qobject_cast<TfrmStampwellAbout *>(window))
+            about->Close();
+    }};
 };
 
 int FailingEntropy(void *, std::size_t)
@@ -328,8 +321,7 @@ void TestMainWindow::declinedGeneratorChangesNothing()
     form->Memo1->setPlainText(QStringLiteral("kept"));
     platform::SetEntropySource(source);
     AnsweredBox box;
-    form->BtnNew->click();
-    QTest::qWait(50);
+    form->BtnNew->click(); // an error box would be shown and answered before it returns
     QVERIFY(!box.shown);
     QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("kept"));
 }
