@@ -127,7 +127,10 @@ void ScaleToPixelsPerInch(QWidget *form, int pixelsPerInch)
 {
     const QFont designFont = form->font();
     const int designPixels = DesignPixelSize(designFont);
-    const bool faceInstalled = StandInFamily(designFont.family()) == designFont.family();
+    const QString designFamily = form->property("DesignFamily").isValid()
+                                     ? form->property("DesignFamily").toString()
+                                     : designFont.family();
+    const bool faceInstalled = StandInFamily(designFamily) == designFamily;
     // The stored text height belongs to the face the window was laid out with; a stand-in
     // face is measured at the design size instead, so 96 dpi never moves a control.
     const int storedTextHeight = form->property("TextHeight").toInt();
@@ -345,6 +348,24 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
         watched == windowHandle())
         CenterOnceFramed();
     return QWidget::eventFilter(watched, event);
+}
+
+// The description's face takes its stand-in the moment it is set, before any control is
+// built with it: a face that is not installed would make Qt search all faces for a fallback,
+// and load one that no control ends up using.
+void TForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::FontChange)
+        return;
+    const QString family = font().family();
+    const QString standIn = StandInFamily(family);
+    if (standIn == family)
+        return;
+    setProperty("DesignFamily", family);
+    QFont installed = font();
+    installed.setFamilies({standIn});
+    setFont(installed);
 }
 
 void TForm::showEvent(QShowEvent *event)
