@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <compare>
 #include <cstring>
 #include <sys/random.h>
 #include <vector>
@@ -38,38 +39,49 @@ bool IsFixedBit(int bit)
     return (bit >= 48 && bit < 52) || bit == 64 || bit == 65;
 }
 
-bool Bit(const Octets &octets, int bit)
-{
-    return (octets[bit / 8] >> (7 - bit % 8)) & 1;
-}
+// An identifier as two integers, for a cheap sort.
+struct Record {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    auto operator<=>(const Record &) const = default;
+};
 
 // What is wrong with count identifiers from CoCreateGuid; empty when nothing is.
 QString Verdict(int count)
 {
-    std::vector<Octets> records(count);
-    for (Octets &record : records) {
+    std::vector<Record> records(count);
+    // How often each octet takes each value: the bits' counts follow from it, at one
+    // addition per octet rather than one per bit.
+    std::array<std::array<int, 256>, 16> histogram{};
+    for (Record &record : records) {
         GUID guid{};
         if (CoCreateGuid(&guid) != S_OK)
             return QStringLiteral("CoCreateGuid failed");
-        record = WrittenOrder(guid);
+        const Octets octets = WrittenOrder(guid);
+        for (int i = 0; i < 16; ++i) {
+            ++histogram[i][octets[i]];
+            (i < 8 ? record.high : record.low) =
+                (i < 8 ? record.high : record.low) << 8 | octets[i];
+        }
     }
-    std::array<int, 128> ones{};
-    for (const Octets &record : records) {
-        if (record[6] >> 4 != 0x4)
-            return QStringLiteral("version nibble %1").arg(record[6] >> 4);
-        if (record[8] >> 6 != 0x2)
-            return QStringLiteral("variant bits %1").arg(record[8] >> 6);
-        for (int bit = 0; bit < 128; ++bit)
-            ones[bit] += Bit(record, bit);
+    for (int value = 0; value < 256; ++value) {
+        if (value >> 4 != 0x4 && histogram[6][value] != 0)
+            return QStringLiteral("version nibble %1").arg(value >> 4);
+        if (value >> 6 != 0x2 && histogram[8][value] != 0)
+            return QStringLiteral("variant bits %1").arg(value >> 6);
     }
     // Each random bit is a coin: count/2 ones, standard deviation sqrt(count)/2.
     const double sigma = std::sqrt(double(count)) / 2;
     for (int bit = 0; bit < 128; ++bit) {
-        const double deviation = std::abs(ones[bit] - count / 2.0) / sigma;
+        int ones = 0;
+        for (int value = 0; value < 256; ++value)
+            if ((value >> (7 - bit % 8)) & 1)
+                ones += histogram[bit / 8][value];
+        const double deviation = std::abs(ones - count / 2.0) / sigma;
         if (!IsFixedBit(bit) && deviation > 5)
             return QStringLiteral("bit %1 set in %2 of %3 (%4 sigma)")
                 .arg(bit)
-                .arg(ones[bit])
+                .arg(ones)
                 .arg(count)
                 .arg(deviation, 0, 'f', 1);
     }
