@@ -6,7 +6,8 @@
 //
 //   bench_startup [--pairs N] [PROGRAM [REFERENCE]]
 //
-// Prints the medians of each and the ratios PROGRAM / REFERENCE.
+// Prints the medians of each, their ratios PROGRAM / REFERENCE, and the median of the
+// ratios within each pair.
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 #include <algorithm>
@@ -185,6 +186,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // Without a session bus, each start would have one autolaunched for it, at a cost that
+    // varies far more than what is measured here.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
     char runtimeDir[] = "/tmp/bench_startup.XXXXXX"; // Qt wants one, private to the user
     if (!std::getenv("XDG_RUNTIME_DIR") && mkdtemp(runtimeDir))
         setenv("XDG_RUNTIME_DIR", runtimeDir, 1);
@@ -212,12 +216,19 @@ int main(int argc, char *argv[])
     Measure(display, damageEvent, programs[1]);
     std::vector<Sample> a, b;
     int failed = 0;
+    // The ratio within each pair, too: two starts side by side share the machine's mood.
+    std::vector<double> pairMapped, pairPainted;
     for (int pair = 0; pair < pairs; ++pair) {
-        for (auto [program, samples] : {std::pair{&programs[0], &a}, std::pair{&programs[1], &b}}) {
-            if (const std::optional<Sample> sample = Measure(display, damageEvent, *program))
-                samples->push_back(*sample);
-            else
-                ++failed;
+        const std::optional<Sample> first = Measure(display, damageEvent, programs[0]);
+        const std::optional<Sample> second = Measure(display, damageEvent, programs[1]);
+        failed += !first + !second;
+        if (first)
+            a.push_back(*first);
+        if (second)
+            b.push_back(*second);
+        if (first && second) {
+            pairMapped.push_back(first->mappedMs / second->mappedMs);
+            pairPainted.push_back(first->paintedMs / second->paintedMs);
         }
     }
     XCloseDisplay(display);
@@ -240,5 +251,7 @@ int main(int argc, char *argv[])
     std::printf("%-22s %10.2f %10.2f %12.2f\n", "ratio A / B",
                 program.mappedMs / reference.mappedMs, program.paintedMs / reference.paintedMs,
                 program.peakKilobytes / reference.peakKilobytes);
+    std::printf("%-22s %10.2f %10.2f\n", "median pair ratio", Median(pairMapped),
+                Median(pairPainted));
     return 0;
 }
