@@ -1,15 +1,19 @@
 // Start-up and shutdown of the application object: each test brings up an application
 // of its own, runs its loop and takes it down again.
+#include "StampwellAbout.h"
 #include "StampwellMain.h"
 #include "StampwellVersion.h"
 #include "platform/Com.h"
 #include "toolkit/Application.h"
+#include "toolkit/Resources.h"
 
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
 #include <functional>
+#include <link.h>
 
 using toolkit::TApplication;
 
@@ -19,6 +23,8 @@ class TestStartup : public QObject {
 private slots:
     void initTestCase() { qputenv("QT_QPA_PLATFORM", "offscreen"); }
 
+    // First, while nothing else in this process has drawn a picture.
+    void windowsAndIconLoadNoImagePlugin();
     void runEndsWhenTheMainWindowCloses_data();
     void runEndsWhenTheMainWindowCloses();
     void shutdownTakesWindowsDownBeforeTheIdentifierServices();
@@ -26,6 +32,42 @@ private slots:
     void failedStartSaysWhatFailedInOneLine_data();
     void failedStartSaysWhatFailedInOneLine();
 };
+
+// The shared objects loaded into this process whose path contains part.
+QStringList LoadedLibraries(const char *part)
+{
+    struct Search {
+        const char *part;
+        QStringList found;
+    } search{part, {}};
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            auto *search = static_cast<Search *>(data);
+            if (info->dlpi_name && std::strstr(info->dlpi_name, search->part))
+                search->found.append(QString::fromUtf8(info->dlpi_name));
+            return 0;
+        },
+        &search);
+    return search.found;
+}
+
+// Pictures read by file name make Qt load every image-format and icon-engine plugin to find
+// out what they are, which slowed the program's start-up; its pictures need none.
+void TestStartup::windowsAndIconLoadNoImagePlugin()
+{
+    TApplication application("tst_startup");
+    QApplication::setWindowIcon(toolkit::LoadIcon("MAINICON"));
+    application.CreateForm(frmStampwellMain);
+    frmStampwellMain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frmStampwellMain));
+    TfrmStampwellAbout about(&application);
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QVERIFY(!about.Image1->pixmap().isNull());
+    QVERIFY(!frmStampwellMain->BtnNew->icon().isNull());
+    QCOMPARE(LoadedLibraries("/imageformats/"), QStringList());
+    QCOMPARE(LoadedLibraries("/iconengines/"), QStringList());
+}
 
 void TestStartup::runEndsWhenTheMainWindowCloses_data()
 {
