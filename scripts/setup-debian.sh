@@ -12,6 +12,8 @@ packages=(
     xvfb openbox xdotool xclip x11-utils wmctrl imagemagick
     # benchmarks
     libbenchmark-dev
+    # libuuid: only the command line benchmark's reference, the program does not use it
+    uuid-dev
 )
 
 missing=()

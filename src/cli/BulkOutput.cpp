@@ -61,10 +61,7 @@ BulkResult WriteIdentifiers(int fd, const BulkRequest &request)
                 result = {BulkResult::RandomRefused, 0, status};
             return result;
         }
-        for (std::size_t i = 0; i < count; ++i) {
-            out = platform::WriteGuid(out, octets.data() + 16 * i, request.style);
-            *out++ = '\n';
-        }
+        out = platform::WriteGuidLines(out, octets.data(), count, request.style);
         left -= count;
         if (std::size_t(out - buffer.data()) >= writeSize && !flush())
             return result;

@@ -1,6 +1,7 @@
 #include "platform/GuidForms.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 
@@ -38,10 +39,8 @@ char *Put(char *out, std::string_view text)
 
 char *PutOctets(char *out, const std::uint8_t *octets, int count, const char (*pairs)[2])
 {
-    for (int i = 0; i < count; ++i) {
-        *out++ = pairs[octets[i]][0];
-        *out++ = pairs[octets[i]][1];
-    }
+    for (int i = 0; i < count; ++i, out += 2)
+        std::memcpy(out, pairs[octets[i]], 2);
     return out;
 }
 
@@ -56,6 +55,25 @@ char *PutPlain(char *out, const std::uint8_t *octets, const char (*pairs)[2])
     out = PutOctets(out, octets + 8, 2, pairs);
     *out++ = '-';
     return PutOctets(out, octets + 10, 6, pairs);
+}
+
+char *PutRegistry(char *out, const std::uint8_t *octets, const char (*pairs)[2])
+{
+    *out++ = '{';
+    out = PutPlain(out, octets, pairs);
+    *out++ = '}';
+    return out;
+}
+
+// count identifiers, each followed by a line end, written by put(out, octets).
+template <class Put>
+char *PutLines(char *out, const std::uint8_t *octets, std::size_t count, const Put &put)
+{
+    for (const std::uint8_t *end = octets + 16 * count; octets != end; octets += 16) {
+        out = put(out, octets);
+        *out++ = '\n';
+    }
+    return out;
 }
 
 // The C forms: Data1, Data2, Data3 as 0x-numbers, then the eight octets of Data4, each
@@ -344,10 +362,7 @@ char *WriteGuid(char *out, const std::uint8_t *octets, const GuidStyle &style)
     const char(*pairs)[2] = hexPairs.pairs[style.upper ? 1 : 0];
     switch (style.form) {
     case GuidForm::Registry:
-        *out++ = '{';
-        out = PutPlain(out, octets, pairs);
-        *out++ = '}';
-        return out;
+        return PutRegistry(out, octets, pairs);
     case GuidForm::Plain:
         return PutPlain(out, octets, pairs);
     case GuidForm::Hex:
@@ -364,6 +379,26 @@ char *WriteGuid(char *out, const std::uint8_t *octets, const GuidStyle &style)
         return Put(out, ");");
     }
     return out;
+}
+
+char *WriteGuidLines(char *out, const std::uint8_t *octets, std::size_t count,
+                     const GuidStyle &style)
+{
+    // The forms of bulk output get a loop each, with the form decided once.
+    const char(*pairs)[2] = hexPairs.pairs[style.upper ? 1 : 0];
+    const auto put = [pairs](auto write) {
+        return [pairs, write](char *at, const std::uint8_t *id) { return write(at, id, pairs); };
+    };
+    switch (style.form) {
+    case GuidForm::Registry:
+        return PutLines(out, octets, count, put(&PutRegistry));
+    case GuidForm::Plain:
+        return PutLines(out, octets, count, put(&PutPlain));
+    default:
+        return PutLines(out, octets, count, [&style](char *at, const std::uint8_t *id) {
+            return WriteGuid(at, id, style);
+        });
+    }
 }
 
 std::string GuidText(const GuidOctets &octets, const GuidStyle &style)

@@ -58,6 +58,10 @@ std::size_t GuidTextLength(const GuidStyle &style);
 // Writes the identifier whose 16 octets start at octets into out, which has room for
 // GuidTextLength(style) characters; no line end, no NUL. Returns the end of what it wrote.
 char *WriteGuid(char *out, const std::uint8_t *octets, const GuidStyle &style);
+// Writes count identifiers (16 octets each) as lines, each followed by "\n"; out has room for
+// count * (GuidTextLength(style) + 1) characters. Returns the end of what it wrote.
+char *WriteGuidLines(char *out, const std::uint8_t *octets, std::size_t count,
+                     const GuidStyle &style);
 std::string GuidText(const GuidOctets &octets, const GuidStyle &style);
 
 // Reads text holding exactly one identifier in any of the forms above, digits in either
