@@ -119,13 +119,21 @@ int main(int argc, char *argv[])
     const std::string countText = std::to_string(count);
     const double n = double(count);
 
-    const ChildRun program = Spawn(STAMPWELL_PROGRAM, {"--count", countText});
-    const int nullFd = open("/dev/null", O_WRONLY);
-    Clock::time_point start = Clock::now();
-    cli::WriteIdentifiers(nullFd, {count, {}, false});
-    const double inProcess = SecondsSince(start);
-    close(nullFd);
-    const double kernel = KernelBytesSeconds(count);
+    // The quickest of three rounds, each measuring all three in turn, so that a busy moment of
+    // the machine does not decide a ratio.
+    ChildRun program;
+    double inProcess = 1e9, kernel = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        const ChildRun run = Spawn(STAMPWELL_PROGRAM, {"--count", countText});
+        if (round == 0 || run.seconds < program.seconds)
+            program = run;
+        const int nullFd = open("/dev/null", O_WRONLY);
+        const Clock::time_point start = Clock::now();
+        cli::WriteIdentifiers(nullFd, {count, {}, false});
+        inProcess = std::min(inProcess, SecondsSince(start));
+        close(nullFd);
+        kernel = std::min(kernel, KernelBytesSeconds(count));
+    }
     // libuuid asks the kernel once per identifier, hundreds of times slower: a smaller count
     // gives its time per identifier just as well.
     const std::uint64_t libuuidCount = std::min<std::uint64_t>(count, 500000);
