@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QTest>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -88,6 +89,7 @@ private slots:
     void refusedRandomSourceIsReported();
     void interruptedRandomSourceIsAskedAgain();
     void randomBytesAreDrawnInBlocks();
+    void goneReaderEndsQuietlyWhenSigpipeIsIgnored();
 };
 
 void TestCommandLine::windowOrCommandLine_data()
@@ -174,6 +176,22 @@ void TestCommandLine::randomBytesAreDrawnInBlocks()
     // Each identifier has bytes of its own: none repeats another's.
     const QList<QByteArray> lines = outcome.out.split('\n');
     QCOMPARE(QSet<QByteArray>(lines.begin(), lines.end()).size(), 601);
+}
+
+void TestCommandLine::goneReaderEndsQuietlyWhenSigpipeIsIgnored()
+{
+    // A parent may start us with SIGPIPE ignored; the write then fails with EPIPE instead.
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    int pipeEnds[2];
+    QCOMPARE(pipe(pipeEnds), 0);
+    close(pipeEnds[0]);
+    FILE *err = std::tmpfile();
+    const char *argv[] = {"NuveltStampwell", "--count", "1000000", nullptr};
+    const std::optional<int> status = cli::RunIfCommandLine(3, argv, {pipeEnds[1], fileno(err)});
+    close(pipeEnds[1]);
+    std::signal(SIGPIPE, previous);
+    QCOMPARE(status, std::optional<int>(141));
+    QCOMPARE(ReadBack(err), QByteArray());
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)
