@@ -13,6 +13,8 @@ packages=(
     # benchmarks; the start-up benchmark watches windows map and paint through Xlib and
     # the X Damage extension
     libbenchmark-dev libx11-dev libxdamage-dev
+    # libuuid: only the command line benchmark's reference, the program does not use it
+    uuid-dev
 )
 
 missing=()

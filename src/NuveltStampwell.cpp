@@ -1,6 +1,7 @@
 // NuveltStampwell: a window that makes a new GUID at each press of New.
 #include "StampwellMain.h"
 #include "StampwellVersion.h"
+#include "cli/CommandLine.h"
 #include "toolkit/Application.h"
 #include "toolkit/Resources.h"
 
@@ -9,6 +10,8 @@ namespace version = stampwell::version;
 
 int main(int argc, char *argv[])
 {
+    if (const auto status = cli::RunIfCommandLine(argc, argv))
+        return *status;
     toolkit::TApplication application(argc > 0 ? argv[0] : version::ProductTitle);
     // Who the program is, for the desktop, the window manager and the error box.
     QApplication::setApplicationName(QString::fromUtf8(version::ProductTitle));

@@ -1,5 +1,6 @@
 #include "StampwellMain.h"
 
+#include "CopyIdentifierAs.h"
 #include "StampwellAbout.h"
 #include "toolkit/Application.h"
 #include "toolkit/Exceptions.h"
@@ -28,6 +29,7 @@ TfrmStampwellMain::TfrmStampwellMain(toolkit::TApplication *Owner) : TForm(Owner
 {
     setupUi(this);
     Loaded();
+    connect(Memo1, &toolkit::TMemo::OnContextPopup, this, &TfrmStampwellMain::Memo1ContextPopup);
 }
 
 void TfrmStampwellMain::BtnNewClick(QObject *)
@@ -49,4 +51,9 @@ void TfrmStampwellMain::BtnAboutClick(QObject *)
 void TfrmStampwellMain::BtnCloseClick(QObject *)
 {
     Close();
+}
+
+void TfrmStampwellMain::Memo1ContextPopup(QObject *, QMenu *Menu, const QString &LineText)
+{
+    AddCopyIdentifierAs(Menu, LineText);
 }

@@ -19,6 +19,7 @@ public slots:
     void BtnNewClick(QObject *Sender);
     void BtnAboutClick(QObject *Sender);
     void BtnCloseClick(QObject *Sender);
+    void Memo1ContextPopup(QObject *Sender, QMenu *Menu, const QString &LineText);
 };
 
 extern TfrmStampwellMain *frmStampwellMain;

@@ -1,7 +1,9 @@
 #include "platform/Com.h"
 
+#include "platform/GuidForms.h"
 #include "platform/KernelRandom.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -57,21 +59,6 @@ const TaskAllocator *taskAllocator = &heapAllocator;
 // CoInitialize calls on this thread not yet undone by CoUninitialize.
 thread_local int initializeCount = 0;
 
-// The registry text form: braces, five dash-separated groups, 38 characters.
-constexpr std::size_t textLength = 38;
-
-char16_t HexDigit(unsigned value)
-{
-    return u"0123456789ABCDEF"[value & 0xFu];
-}
-
-char16_t *PutHex(char16_t *out, std::uint32_t value, int digits)
-{
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
-        *out++ = HexDigit(value >> shift);
-    return out;
-}
-
 } // namespace
 
 HResult CoInitialize(void *reserved)
@@ -87,30 +74,36 @@ void CoUninitialize()
         --initializeCount;
 }
 
+HResult DrawEntropy(void *buffer, std::size_t size)
+{
+    int error = entropySource(buffer, size);
+    for (int retries = 0; error == EINTR && retries < InterruptedRetries; ++retries)
+        error = entropySource(buffer, size);
+    return error == 0 ? S_OK : HResultFromErrno(error);
+}
+
+HResult CreateGuidOctets(std::uint8_t *octets, std::size_t count)
+{
+    const HResult status = DrawEntropy(octets, count * 16);
+    if (Failed(status))
+        return status;
+    for (std::uint8_t *id = octets; id != octets + count * 16; id += 16) {
+        id[6] = static_cast<std::uint8_t>((id[6] & 0x0F) | 0x40); // version 4: random
+        id[8] = static_cast<std::uint8_t>((id[8] & 0x3F) | 0x80); // variant 10
+    }
+    return S_OK;
+}
+
 HResult CoCreateGuid(GUID *guid)
 {
     if (guid == nullptr)
         return E_POINTER;
 
-    // The sixteen bytes are the identifier's octets in their written order, so the
-    // integer fields are read from them big-endian; the record keeps them in host order.
-    std::array<std::uint8_t, 16> octets{};
-    int error = entropySource(octets.data(), octets.size());
-    for (int retries = 0; error == EINTR && retries < InterruptedRetries; ++retries)
-        error = entropySource(octets.data(), octets.size());
-    if (error != 0)
-        return HResultFromErrno(error);
-
-    octets[6] = static_cast<std::uint8_t>((octets[6] & 0x0F) | 0x40); // version 4: random
-    octets[8] = static_cast<std::uint8_t>((octets[8] & 0x3F) | 0x80); // variant 10
-
-    guid->Data1 = static_cast<std::uint32_t>(octets[0]) << 24 |
-                  static_cast<std::uint32_t>(octets[1]) << 16 |
-                  static_cast<std::uint32_t>(octets[2]) << 8 | octets[3];
-    guid->Data2 = static_cast<std::uint16_t>(octets[4] << 8 | octets[5]);
-    guid->Data3 = static_cast<std::uint16_t>(octets[6] << 8 | octets[7]);
-    for (std::size_t i = 0; i < 8; ++i)
-        guid->Data4[i] = octets[8 + i];
+    GuidOctets octets;
+    const HResult status = CreateGuidOctets(octets.data(), 1);
+    if (Failed(status))
+        return status;
+    *guid = GuidFromOctets(octets);
     return S_OK;
 }
 
@@ -118,26 +111,18 @@ HResult StringFromCLSID(const GUID &clsid, char16_t **text)
 {
     if (text == nullptr)
         return E_POINTER;
-    auto *buffer = static_cast<char16_t *>(CoTaskMemAlloc((textLength + 1) * sizeof(char16_t)));
+    const GuidStyle registry{GuidForm::Registry, true};
+    const std::size_t length = GuidTextLength(registry);
+    auto *buffer = static_cast<char16_t *>(CoTaskMemAlloc((length + 1) * sizeof(char16_t)));
     *text = buffer;
     if (buffer == nullptr)
         return E_OUTOFMEMORY;
 
-    char16_t *out = buffer;
-    *out++ = u'{';
-    out = PutHex(out, clsid.Data1, 8);
-    *out++ = u'-';
-    out = PutHex(out, clsid.Data2, 4);
-    *out++ = u'-';
-    out = PutHex(out, clsid.Data3, 4);
-    *out++ = u'-';
-    for (std::size_t i = 0; i < 8; ++i) {
-        if (i == 2)
-            *out++ = u'-';
-        out = PutHex(out, clsid.Data4[i], 2);
-    }
-    *out++ = u'}';
-    *out = u'\0';
+    const GuidOctets octets = OctetsOf(clsid);
+    std::array<char, 64> narrow{};
+    WriteGuid(narrow.data(), octets.data(), registry);
+    std::copy_n(narrow.data(), length, buffer); // hex digits and punctuation: plain ASCII
+    buffer[length] = u'\0';
     return S_OK;
 }
 

@@ -59,6 +59,16 @@ constexpr int InterruptedRetries = 100;
 // times, then the result is HResultFromErrno(EINTR)), and *guid must then not be used.
 HResult CoCreateGuid(GUID *guid);
 
+// Fills size bytes from the entropy source below, asking again while it reports EINTR, up to
+// InterruptedRetries times. S_OK, or HResultFromErrno(error) for any other failure (and for
+// EINTR once the retries are spent), and the bytes must then not be used.
+HResult DrawEntropy(void *buffer, std::size_t size);
+
+// Fills octets with count new random (version 4) identifiers, 16 octets each in their written
+// order, drawn from the entropy source in one request: the way to make many at once. Failures
+// as for DrawEntropy.
+HResult CreateGuidOctets(std::uint8_t *octets, std::size_t count);
+
 // Writes the 38-character registry form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" as a
 // NUL-terminated UTF-16 string allocated with CoTaskMemAlloc; the caller frees it with
 // CoTaskMemFree. E_POINTER for a null out-pointer, E_OUTOFMEMORY (with *text set to

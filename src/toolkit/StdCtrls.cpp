@@ -5,8 +5,10 @@
 #include "toolkit/Resources.h"
 
 #include <QBitmap>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QImage>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QTextBlock>
@@ -78,6 +80,27 @@ void TMemo::AddLine(const QString &text)
     document->setUndoRedoEnabled(undoable);
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+void TMemo::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu(event->pos());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QTextCursor line = event->reason() == QContextMenuEvent::Mouse
+                                 ? cursorForPosition(event->pos())
+                                 : textCursor();
+    const QString lineText = line.block().text();
+    Deliver([&] { emit OnContextPopup(this, menu, lineText); });
+    menu->popup(event->globalPos());
+}
+
+void TMemo::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_F10 || event->modifiers() != Qt::ShiftModifier)
+        return QPlainTextEdit::keyPressEvent(event);
+    const QPoint caret = cursorRect().center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, caret, viewport()->mapToGlobal(caret));
+    contextMenuEvent(&menuEvent);
 }
 
 TLabel::TLabel(QWidget *parent) : QLabel(parent)

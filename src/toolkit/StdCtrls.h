@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -68,6 +69,17 @@ public:
     // the caret stands after the insertion, and the insertion cannot be undone. Costs the
     // same however long the memo is.
     void AddLine(const QString &text);
+
+signals:
+    // The context menu is about to open with Qt's standard edit items in Menu; LineText is
+    // the line under the mouse pointer, or at the caret when the menu was asked for from the
+    // keyboard (Menu key, Shift+F10). Handlers may add items to Menu.
+    void OnContextPopup(QObject *Sender, QMenu *Menu, const QString &LineText);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    // Shift+F10 opens the context menu at the caret, as the Menu key does.
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 // A line of text, or a word-wrapped paragraph, with a transparent background. With

@@ -1,0 +1,11 @@
+// The memo's "Copy Identifier As" submenu: the identifier on a line of the memo, in any of
+// its written forms, copied in another, so that the memo doubles as a converter.
+#pragma once
+
+#include <QMenu>
+#include <QString>
+
+// Adds the submenu to menu for the identifier that line holds (in any written form, either
+// case, blanks around it); disabled when the line holds anything else. Choosing a form puts
+// the identifier in that form on the clipboard and changes nothing else.
+void AddCopyIdentifierAs(QMenu *menu, const QString &line);

@@ -1,0 +1,36 @@
+// Identifiers in one written form streamed to a descriptor: the random bytes of many
+// identifiers drawn in one request, formatted without printf, written in large blocks, so
+// that memory stays the same whatever the count.
+#pragma once
+
+#include "platform/Com.h"
+#include "platform/GuidForms.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace cli {
+
+struct BulkRequest {
+    std::uint64_t count = 1;
+    platform::GuidStyle style;
+    bool timeOrdered = false; // version 7 rather than version 4
+};
+
+struct BulkResult {
+    enum Outcome { Done, WriteFailed, RandomRefused } outcome = Done;
+    int error = 0; // errno of a failed write (EPIPE: the reader went away)
+    platform::HResult status = platform::S_OK; // the entropy source's refusal
+};
+
+// Identifiers per request to the entropy source: 4 KiB of random bytes.
+inline constexpr std::size_t idsPerDraw = 256;
+
+// Writes request.count identifiers, one per line (LF), to fd.
+BulkResult WriteIdentifiers(int fd, const BulkRequest &request);
+
+// Writes all size bytes to fd, continuing after interrupted and partial writes. 0, or the
+// errno of the write that failed.
+int WriteAll(int fd, const char *data, std::size_t size);
+
+} // namespace cli

@@ -1,0 +1,420 @@
+#include "platform/GuidForms.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// Two digits for every octet value in each case, so that writing an octet is one copy: bulk
+// output writes millions of identifiers a second through here.
+struct HexPairs {
+    char pairs[2][256][2];
+    constexpr HexPairs() : pairs{}
+    {
+        constexpr char digits[2][17] = {"0123456789abcdef", "0123456789ABCDEF"};
+        for (int upper = 0; upper < 2; ++upper)
+            for (int value = 0; value < 256; ++value) {
+                pairs[upper][value][0] = digits[upper][value >> 4];
+                pairs[upper][value][1] = digits[upper][value & 0xF];
+            }
+    }
+};
+constexpr HexPairs hexPairs;
+
+constexpr std::string_view urnPrefix = "urn:uuid:";
+constexpr std::string_view definePrefix = "DEFINE_GUID(";
+
+// Where the plain form puts its dashes: before these octets.
+constexpr bool DashBefore(int octet)
+{
+    return octet == 4 || octet == 6 || octet == 8 || octet == 10;
+}
+
+char *Put(char *out, std::string_view text)
+{
+    return std::copy(text.begin(), text.end(), out);
+}
+
+char *PutOctets(char *out, const std::uint8_t *octets, int count, const char (*pairs)[2])
+{
+    for (int i = 0; i < count; ++i, out += 2)
+        std::memcpy(out, pairs[octets[i]], 2);
+    return out;
+}
+
+char *PutPlain(char *out, const std::uint8_t *octets, const char (*pairs)[2])
+{
+    out = PutOctets(out, octets, 4, pairs);
+    *out++ = '-';
+    out = PutOctets(out, octets + 4, 2, pairs);
+    *out++ = '-';
+    out = PutOctets(out, octets + 6, 2, pairs);
+    *out++ = '-';
+    out = PutOctets(out, octets + 8, 2, pairs);
+    *out++ = '-';
+    return PutOctets(out, octets + 10, 6, pairs);
+}
+
+char *PutRegistry(char *out, const std::uint8_t *octets, const char (*pairs)[2])
+{
+    *out++ = '{';
+    out = PutPlain(out, octets, pairs);
+    *out++ = '}';
+    return out;
+}
+
+// count identifiers, each followed by a line end, written by put(out, octets).
+template <class Put>
+char *PutLines(char *out, const std::uint8_t *octets, std::size_t count, const Put &put)
+{
+    for (const std::uint8_t *end = octets + 16 * count; octets != end; octets += 16) {
+        out = put(out, octets);
+        *out++ = '\n';
+    }
+    return out;
+}
+
+// The C forms: Data1, Data2, Data3 as 0x-numbers, then the eight octets of Data4, each
+// separated by ", "; the initializer groups Data4 in braces of its own.
+char *PutCNumbers(char *out, const std::uint8_t *octets, const char (*pairs)[2], bool braced)
+{
+    out = Put(out, "0x");
+    out = PutOctets(out, octets, 4, pairs);
+    out = Put(out, ", 0x");
+    out = PutOctets(out, octets + 4, 2, pairs);
+    out = Put(out, ", 0x");
+    out = PutOctets(out, octets + 6, 2, pairs);
+    out = Put(out, braced ? ", { " : ", ");
+    for (int i = 8; i < 16; ++i) {
+        out = Put(out, i == 8 ? "0x" : ", 0x");
+        out = PutOctets(out, octets + i, 1, pairs);
+    }
+    return braced ? Put(out, " }") : out;
+}
+
+// Reads the C forms and the text forms part by part.
+class Reader {
+public:
+    explicit Reader(std::string_view text) : text_(text) {}
+
+    bool AtEnd() const { return pos_ == text_.size(); }
+
+    void SkipBlanks()
+    {
+        while (pos_ < text_.size() && IsBlank(text_[pos_]))
+            ++pos_;
+    }
+
+    bool Literal(std::string_view literal, bool anyCase = false)
+    {
+        if (text_.size() - pos_ < literal.size())
+            return false;
+        for (std::size_t i = 0; i < literal.size(); ++i)
+            if (!SameChar(text_[pos_ + i], literal[i], anyCase))
+                return false;
+        pos_ += literal.size();
+        return true;
+    }
+
+    // Exactly count octets as 2 * count hex digits.
+    bool Octets(std::uint8_t *out, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            int high, low;
+            if (pos_ + 2 > text_.size() || (high = Digit(text_[pos_])) < 0 ||
+                (low = Digit(text_[pos_ + 1])) < 0)
+                return false;
+            out[i] = static_cast<std::uint8_t>(high << 4 | low);
+            pos_ += 2;
+        }
+        return true;
+    }
+
+    // The plain form's 8-4-4-4-12 digits.
+    bool Plain(std::uint8_t *out)
+    {
+        for (int octet = 0; octet < 16; ++octet) {
+            if (DashBefore(octet) && !Literal("-"))
+                return false;
+            if (!Octets(out + octet, 1))
+                return false;
+        }
+        return true;
+    }
+
+    // "0x" and one to 2 * count hex digits, stored big-endian into count octets.
+    bool Number(std::uint8_t *out, int count)
+    {
+        if (!Literal("0x", true))
+            return false;
+        std::uint32_t value = 0;
+        int digits = 0;
+        for (int digit; pos_ < text_.size() && (digit = Digit(text_[pos_])) >= 0; ++pos_) {
+            if (++digits > 2 * count)
+                return false;
+            value = value << 4 | static_cast<std::uint32_t>(digit);
+        }
+        if (digits == 0)
+            return false;
+        for (int i = count - 1; i >= 0; --i, value >>= 8)
+            out[i] = static_cast<std::uint8_t>(value);
+        return true;
+    }
+
+    // Blanks, then the punctuation mark.
+    bool Mark(char mark)
+    {
+        SkipBlanks();
+        return Literal(std::string_view(&mark, 1));
+    }
+
+    // ", " then a number: the C forms' list, blanks allowed anywhere between the parts.
+    bool NextNumber(std::uint8_t *out, int count)
+    {
+        if (!Mark(','))
+            return false;
+        SkipBlanks();
+        return Number(out, count);
+    }
+
+    // Data1 (after the opening mark has been read) to the end of Data4.
+    bool CNumbers(std::uint8_t *out, bool braced)
+    {
+        SkipBlanks();
+        if (!Number(out, 4) || !NextNumber(out + 4, 2) || !NextNumber(out + 6, 2))
+            return false;
+        if (braced) {
+            if (!Mark(',') || !Mark('{'))
+                return false;
+            SkipBlanks();
+            if (!Number(out + 8, 1))
+                return false;
+        } else if (!NextNumber(out + 8, 1)) {
+            return false;
+        }
+        for (int i = 9; i < 16; ++i)
+            if (!NextNumber(out + i, 1))
+                return false;
+        return !braced || Mark('}');
+    }
+
+    // A C identifier, or the placeholder written when no name was given.
+    bool DefineName()
+    {
+        if (Literal(defaultDefineName))
+            return true;
+        std::size_t end = pos_;
+        while (end < text_.size() && (IsIdentifierChar(text_[end])))
+            ++end;
+        if (!IsCIdentifier(text_.substr(pos_, end - pos_)))
+            return false;
+        pos_ = end;
+        return true;
+    }
+
+    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+    static bool IsIdentifierChar(char c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_';
+    }
+
+private:
+    static int Digit(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
+
+    static bool SameChar(char a, char b, bool anyCase)
+    {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        return anyCase ? lower(a) == lower(b) : a == b;
+    }
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+std::optional<GuidOctets> ReadTrimmed(std::string_view text)
+{
+    GuidOctets octets{};
+    Reader reader(text);
+    bool read = false;
+    if (text.size() == 38 && reader.Literal("{"))
+        read = reader.Plain(octets.data()) && reader.Literal("}");
+    else if (reader.Literal("{"))
+        read = reader.CNumbers(octets.data(), true) && reader.Mark('}');
+    else if (reader.Literal(urnPrefix, true))
+        read = reader.Plain(octets.data());
+    else if (reader.Literal("DEFINE_GUID")) {
+        read = reader.Mark('(') && (reader.SkipBlanks(), reader.DefineName()) && reader.Mark(',') &&
+               reader.CNumbers(octets.data(), false) && reader.Mark(')');
+        if (read) {
+            reader.SkipBlanks();
+            reader.Literal(";"); // as written, or as the argument list alone
+        }
+    } else if (text.size() == 36)
+        read = reader.Plain(octets.data());
+    else
+        read = reader.Octets(octets.data(), 16);
+    if (!read || !reader.AtEnd())
+        return std::nullopt;
+    return octets;
+}
+
+} // namespace
+
+GuidOctets OctetsOf(const GUID &guid)
+{
+    return {static_cast<std::uint8_t>(guid.Data1 >> 24),
+            static_cast<std::uint8_t>(guid.Data1 >> 16),
+            static_cast<std::uint8_t>(guid.Data1 >> 8),
+            static_cast<std::uint8_t>(guid.Data1),
+            static_cast<std::uint8_t>(guid.Data2 >> 8),
+            static_cast<std::uint8_t>(guid.Data2),
+            static_cast<std::uint8_t>(guid.Data3 >> 8),
+            static_cast<std::uint8_t>(guid.Data3),
+            guid.Data4[0],
+            guid.Data4[1],
+            guid.Data4[2],
+            guid.Data4[3],
+            guid.Data4[4],
+            guid.Data4[5],
+            guid.Data4[6],
+            guid.Data4[7]};
+}
+
+GUID GuidFromOctets(const GuidOctets &o)
+{
+    GUID guid;
+    guid.Data1 = static_cast<std::uint32_t>(o[0]) << 24 | static_cast<std::uint32_t>(o[1]) << 16 |
+                 static_cast<std::uint32_t>(o[2]) << 8 | o[3];
+    guid.Data2 = static_cast<std::uint16_t>(o[4] << 8 | o[5]);
+    guid.Data3 = static_cast<std::uint16_t>(o[6] << 8 | o[7]);
+    std::copy(o.begin() + 8, o.end(), guid.Data4);
+    return guid;
+}
+
+std::string_view GuidFormName(GuidForm form)
+{
+    switch (form) {
+    case GuidForm::Registry:
+        return "registry";
+    case GuidForm::Plain:
+        return "plain";
+    case GuidForm::Hex:
+        return "hex";
+    case GuidForm::Urn:
+        return "urn";
+    case GuidForm::C:
+        return "c";
+    case GuidForm::Define:
+        return "define";
+    }
+    return {};
+}
+
+std::optional<GuidForm> GuidFormNamed(std::string_view name)
+{
+    for (GuidForm form : allGuidForms)
+        if (GuidFormName(form) == name)
+            return form;
+    return std::nullopt;
+}
+
+bool IsCIdentifier(std::string_view name)
+{
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
+        return false;
+    return std::all_of(name.begin(), name.end(), &Reader::IsIdentifierChar);
+}
+
+std::size_t GuidTextLength(const GuidStyle &style)
+{
+    switch (style.form) {
+    case GuidForm::Registry:
+        return 38;
+    case GuidForm::Plain:
+        return 36;
+    case GuidForm::Hex:
+        return 32;
+    case GuidForm::Urn:
+        return urnPrefix.size() + 36;
+    case GuidForm::C:
+        return 82;
+    case GuidForm::Define:
+        return definePrefix.size() + style.name.size() + 2 + 74 + 2;
+    }
+    return 0;
+}
+
+char *WriteGuid(char *out, const std::uint8_t *octets, const GuidStyle &style)
+{
+    const char(*pairs)[2] = hexPairs.pairs[style.upper ? 1 : 0];
+    switch (style.form) {
+    case GuidForm::Registry:
+        return PutRegistry(out, octets, pairs);
+    case GuidForm::Plain:
+        return PutPlain(out, octets, pairs);
+    case GuidForm::Hex:
+        return PutOctets(out, octets, 16, pairs);
+    case GuidForm::Urn:
+        return PutPlain(Put(out, urnPrefix), octets, pairs);
+    case GuidForm::C:
+        out = Put(out, "{ ");
+        out = PutCNumbers(out, octets, pairs, true);
+        return Put(out, " }");
+    case GuidForm::Define:
+        out = Put(Put(Put(out, definePrefix), style.name), ", ");
+        out = PutCNumbers(out, octets, pairs, false);
+        return Put(out, ");");
+    }
+    return out;
+}
+
+char *WriteGuidLines(char *out, const std::uint8_t *octets, std::size_t count,
+                     const GuidStyle &style)
+{
+    // The forms of bulk output get a loop each, with the form decided once.
+    const char(*pairs)[2] = hexPairs.pairs[style.upper ? 1 : 0];
+    const auto put = [pairs](auto write) {
+        return [pairs, write](char *at, const std::uint8_t *id) { return write(at, id, pairs); };
+    };
+    switch (style.form) {
+    case GuidForm::Registry:
+        return PutLines(out, octets, count, put(&PutRegistry));
+    case GuidForm::Plain:
+        return PutLines(out, octets, count, put(&PutPlain));
+    default:
+        return PutLines(out, octets, count, [&style](char *at, const std::uint8_t *id) {
+            return WriteGuid(at, id, style);
+        });
+    }
+}
+
+std::string GuidText(const GuidOctets &octets, const GuidStyle &style)
+{
+    std::string text(GuidTextLength(style), '\0');
+    WriteGuid(text.data(), octets.data(), style);
+    return text;
+}
+
+std::optional<GuidOctets> ReadGuid(std::string_view text)
+{
+    while (!text.empty() && Reader::IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && Reader::IsBlank(text.back()))
+        text.remove_suffix(1);
+    return ReadTrimmed(text);
+}
+
+} // namespace platform

@@ -1,0 +1,72 @@
+// The written forms of an identifier that programmers use (registry, plain, hex digits, URN,
+// C initializer, DEFINE_GUID): writing each in either case, and reading any of them back.
+#pragma once
+
+#include "platform/Com.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The sixteen octets of an identifier in the order they are written.
+using GuidOctets = std::array<std::uint8_t, 16>;
+
+GuidOctets OctetsOf(const GUID &guid);
+GUID GuidFromOctets(const GuidOctets &octets);
+
+enum class GuidForm {
+    Registry, // {0F8FAD5B-D9CB-469F-A165-70867728950E}
+    Plain,    // 0f8fad5b-d9cb-469f-a165-70867728950e
+    Hex,      // 0f8fad5bd9cb469fa16570867728950e
+    Urn,      // urn:uuid:0f8fad5b-d9cb-469f-a165-70867728950e
+    C,        // { 0x0f8fad5b, 0xd9cb, 0x469f, { 0xa1, 0x65, ... } }
+    Define,   // DEFINE_GUID(name, 0x0f8fad5b, 0xd9cb, 0x469f, 0xa1, 0x65, ...);
+};
+inline constexpr std::array<GuidForm, 6> allGuidForms{GuidForm::Registry, GuidForm::Plain,
+                                                      GuidForm::Hex,      GuidForm::Urn,
+                                                      GuidForm::C,        GuidForm::Define};
+
+// The form's name on the command line: "registry", "plain", "hex", "urn", "c", "define".
+std::string_view GuidFormName(GuidForm form);
+std::optional<GuidForm> GuidFormNamed(std::string_view name);
+// Only the registry form has upper-case digits unless asked otherwise.
+constexpr bool UpperByDefault(GuidForm form)
+{
+    return form == GuidForm::Registry;
+}
+
+// The name DEFINE_GUID declares when nobody gives one.
+inline constexpr std::string_view defaultDefineName = "<<name>>";
+// A letter or underscore, then letters, digits and underscores (ASCII).
+bool IsCIdentifier(std::string_view name);
+
+// How to write an identifier. Only the hex digits follow upper; "0x", "urn:uuid:",
+// "DEFINE_GUID" and the name are written as they are.
+struct GuidStyle {
+    GuidForm form = GuidForm::Registry;
+    bool upper = true;
+    std::string_view name = defaultDefineName;
+};
+
+// The number of characters WriteGuid writes for style.
+std::size_t GuidTextLength(const GuidStyle &style);
+// Writes the identifier whose 16 octets start at octets into out, which has room for
+// GuidTextLength(style) characters; no line end, no NUL. Returns the end of what it wrote.
+char *WriteGuid(char *out, const std::uint8_t *octets, const GuidStyle &style);
+// Writes count identifiers (16 octets each) as lines, each followed by "\n"; out has room for
+// count * (GuidTextLength(style) + 1) characters. Returns the end of what it wrote.
+char *WriteGuidLines(char *out, const std::uint8_t *octets, std::size_t count,
+                     const GuidStyle &style);
+std::string GuidText(const GuidOctets &octets, const GuidStyle &style);
+
+// Reads text holding exactly one identifier in any of the forms above, digits in either
+// case, with blanks around it (and, in the C forms, between the parts). nullopt for
+// anything else.
+std::optional<GuidOctets> ReadGuid(std::string_view text);
+
+} // namespace platform

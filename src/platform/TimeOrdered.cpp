@@ -1,0 +1,74 @@
+#include "platform/TimeOrdered.h"
+
+#include <ctime>
+
+namespace platform {
+
+namespace {
+
+constexpr std::uint64_t lowLimit = std::uint64_t{1} << 62;
+constexpr std::uint64_t highLimit = std::uint64_t{1} << 12;
+// Timestamps are 48 bits; the clock cannot reach that before the year 10889.
+constexpr std::uint64_t millisecondMask = (std::uint64_t{1} << 48) - 1;
+
+std::uint64_t BigEndian(const std::uint8_t *bytes, int count)
+{
+    std::uint64_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+} // namespace
+
+std::uint64_t TimeOrderedGuids::SystemClock()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000 +
+           static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
+}
+
+HResult TimeOrderedGuids::Create(std::uint8_t *octets, std::size_t count)
+{
+    const HResult status = DrawEntropy(octets, count * 16);
+    if (Failed(status))
+        return status;
+    for (std::uint8_t *id = octets; id != octets + count * 16; id += 16)
+        Next(id);
+    return S_OK;
+}
+
+// id holds 16 fresh random bytes on entry, the identifier on return.
+void TimeOrderedGuids::Next(std::uint8_t *id)
+{
+    const std::uint64_t now = clock_() & millisecondMask;
+    bool reseed = !started_ || now > millisecond_;
+    if (!reseed) {
+        counterLow_ += 1 + BigEndian(id, 4); // a step of 1 to 2^32
+        if (counterLow_ >= lowLimit) {
+            counterLow_ -= lowLimit;
+            if (++counterHigh_ == highLimit) {
+                ++millisecond_; // ahead of the clock until it catches up
+                reseed = true;
+            }
+        }
+    } else {
+        millisecond_ = now;
+    }
+    if (reseed) {
+        counterHigh_ = BigEndian(id + 4, 2) & (highLimit / 2 - 1);
+        counterLow_ = BigEndian(id + 8, 8) & (lowLimit - 1);
+        started_ = true;
+    }
+
+    for (int i = 0; i < 6; ++i)
+        id[i] = static_cast<std::uint8_t>(millisecond_ >> (40 - 8 * i));
+    id[6] = static_cast<std::uint8_t>(0x70 | counterHigh_ >> 8); // version 7
+    id[7] = static_cast<std::uint8_t>(counterHigh_);
+    id[8] = static_cast<std::uint8_t>(0x80 | counterLow_ >> 56); // variant 10
+    for (int i = 9; i < 16; ++i)
+        id[i] = static_cast<std::uint8_t>(counterLow_ >> (8 * (15 - i)));
+}
+
+} // namespace platform

@@ -1,0 +1,198 @@
+// The command line in-process: which arguments belong to the window, and what a run does when
+// the random source refuses, is interrupted or is asked for many identifiers at once.
+#include "cli/BulkOutput.h"
+#include "cli/CommandLine.h"
+#include "platform/Com.h"
+
+#include <QSet>
+#include <QTest>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// What a run wrote to its two descriptors.
+struct Outcome {
+    std::optional<int> status;
+    QByteArray out;
+    QByteArray err;
+};
+
+QByteArray ReadBack(FILE *file)
+{
+    QByteArray text;
+    std::rewind(file);
+    char chunk[4096];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+        text.append(chunk, qsizetype(got));
+    std::fclose(file);
+    return text;
+}
+
+Outcome Run(const QList<QByteArray> &args)
+{
+    std::vector<const char *> argv{"NuveltStampwell"};
+    for (const QByteArray &arg : args)
+        argv.push_back(arg.constData());
+    argv.push_back(nullptr);
+    FILE *out = std::tmpfile();
+    FILE *err = std::tmpfile();
+    Outcome outcome;
+    outcome.status =
+        cli::RunIfCommandLine(int(argv.size() - 1), argv.data(), {fileno(out), fileno(err)});
+    outcome.out = ReadBack(out);
+    outcome.err = ReadBack(err);
+    return outcome;
+}
+
+// The random source's answers: errors for the first calls, then bytes; the sizes asked for.
+struct EntropyScript {
+    std::vector<int> errors;
+    std::vector<std::size_t> sizes;
+} script;
+
+int ScriptedEntropy(void *buffer, std::size_t size)
+{
+    script.sizes.push_back(size);
+    if (!script.errors.empty()) {
+        const int error = script.errors.front();
+        script.errors.erase(script.errors.begin());
+        if (error != 0)
+            return error;
+    }
+    // A serial number in each identifier's first octets: every identifier differs.
+    static std::uint64_t serial = 0;
+    auto *bytes = static_cast<unsigned char *>(buffer);
+    std::memset(bytes, 0, size);
+    for (std::size_t at = 0; at + 16 <= size; at += 16) {
+        ++serial;
+        std::memcpy(bytes + at, &serial, sizeof serial);
+    }
+    return 0;
+}
+
+} // namespace
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { script = {}; }
+    void cleanup() { platform::SetEntropySource(nullptr); }
+    void windowOrCommandLine_data();
+    void windowOrCommandLine();
+    void refusedRandomSourceIsReported_data();
+    void refusedRandomSourceIsReported();
+    void interruptedRandomSourceIsAskedAgain();
+    void randomBytesAreDrawnInBlocks();
+    void goneReaderEndsQuietlyWhenSigpipeIsIgnored();
+};
+
+void TestCommandLine::windowOrCommandLine_data()
+{
+    QTest::addColumn<QList<QByteArray>>("args");
+    QTest::addColumn<int>("status"); // -1: the window starts
+    QTest::newRow("nothing") << QList<QByteArray>{} << -1;
+    QTest::newRow("-platform value") << QList<QByteArray>{"-platform", "offscreen"} << -1;
+    QTest::newRow("-style=value") << QList<QByteArray>{"-style=Windows"} << -1;
+    QTest::newRow("several of the window's")
+        << QList<QByteArray>{"-display",     ":1",        "-reverse", "-qwindowtitle",  "x",
+                             "-widgetcount", "-geometry", "100x100",  "-platformtheme", "gtk3",
+                             "-session",     "s"}
+        << -1;
+    QTest::newRow("a value that looks like ours")
+        << QList<QByteArray>{"-qwindowtitle", "--count"} << -1;
+    QTest::newRow("ours") << QList<QByteArray>{"-n", "0"} << 0;
+    QTest::newRow("unknown") << QList<QByteArray>{"-nope"} << 2;
+    QTest::newRow("double-dash window option") << QList<QByteArray>{"--platform", "x"} << 2;
+    QTest::newRow("window option glued to a word") << QList<QByteArray>{"-stylex"} << 2;
+    QTest::newRow("mixed") << QList<QByteArray>{"-reverse", "-n", "0"} << 2;
+}
+
+void TestCommandLine::windowOrCommandLine()
+{
+    QFETCH(QList<QByteArray>, args);
+    QFETCH(int, status);
+    const Outcome outcome = Run(args);
+    QCOMPARE(outcome.status.value_or(-1), status);
+    if (status == -1)
+        QCOMPARE(outcome.out + outcome.err, QByteArray());
+}
+
+void TestCommandLine::refusedRandomSourceIsReported_data()
+{
+    QTest::addColumn<QByteArray>("count");
+    QTest::addColumn<std::vector<int>>("errors");
+    QTest::addColumn<int>("linesBefore");
+    QTest::newRow("at once") << QByteArray("1") << std::vector<int>{ENOSYS} << 0;
+    QTest::newRow("after two blocks")
+        << QByteArray("100000") << std::vector<int>{0, 0, ENOSYS} << int(2 * cli::idsPerDraw);
+}
+
+void TestCommandLine::refusedRandomSourceIsReported()
+{
+    QFETCH(QByteArray, count);
+    QFETCH(std::vector<int>, errors);
+    QFETCH(int, linesBefore);
+    platform::SetEntropySource(&ScriptedEntropy);
+    script.errors = errors;
+    for (const QByteArray &v7 : {QByteArray(), QByteArray("--v7")}) {
+        script.errors = errors;
+        QList<QByteArray> args{"-n", count};
+        if (!v7.isEmpty())
+            args << v7;
+        const Outcome outcome = Run(args);
+        QCOMPARE(outcome.status, std::optional<int>(1));
+        QCOMPARE(outcome.err, QByteArray("NuveltStampwell: no random bytes from the kernel: ") +
+                                  std::strerror(ENOSYS) + "\n");
+        QCOMPARE(outcome.out.count('\n'), linesBefore);
+        QCOMPARE(outcome.out.size(), linesBefore * 39);
+    }
+}
+
+void TestCommandLine::interruptedRandomSourceIsAskedAgain()
+{
+    platform::SetEntropySource(&ScriptedEntropy);
+    script.errors = {EINTR, EINTR, 0, EINTR};
+    const Outcome outcome = Run({"-n", "300", "-f", "hex"});
+    QCOMPARE(outcome.status, std::optional<int>(0));
+    QCOMPARE(outcome.err, QByteArray());
+    QCOMPARE(outcome.out.count('\n'), 300);
+    QCOMPARE(outcome.out.size(), 300 * 33);
+}
+
+void TestCommandLine::randomBytesAreDrawnInBlocks()
+{
+    platform::SetEntropySource(&ScriptedEntropy);
+    const Outcome outcome = Run({"--count", "600"});
+    QCOMPARE(outcome.status, std::optional<int>(0));
+    const std::size_t block = cli::idsPerDraw * 16;
+    QCOMPARE(script.sizes,
+             (std::vector<std::size_t>{block, block, (600 - 2 * cli::idsPerDraw) * 16}));
+    // Each identifier has bytes of its own: none repeats another's.
+    const QList<QByteArray> lines = outcome.out.split('\n');
+    QCOMPARE(QSet<QByteArray>(lines.begin(), lines.end()).size(), 601);
+}
+
+void TestCommandLine::goneReaderEndsQuietlyWhenSigpipeIsIgnored()
+{
+    // A parent may start us with SIGPIPE ignored; the write then fails with EPIPE instead.
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    int pipeEnds[2];
+    QCOMPARE(pipe(pipeEnds), 0);
+    close(pipeEnds[0]);
+    FILE *err = std::tmpfile();
+    const char *argv[] = {"NuveltStampwell", "--count", "1000000", nullptr};
+    const std::optional<int> status = cli::RunIfCommandLine(3, argv, {pipeEnds[1], fileno(err)});
+    close(pipeEnds[1]);
+    std::signal(SIGPIPE, previous);
+    QCOMPARE(status, std::optional<int>(141));
+    QCOMPARE(ReadBack(err), QByteArray());
+}
+
+QTEST_APPLESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
