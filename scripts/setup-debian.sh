@@ -12,6 +12,11 @@ packages=(
     xvfb openbox xdotool xclip x11-utils wmctrl imagemagick
     # benchmarks
     libbenchmark-dev
+    # the Debian package: git archive of the last commit, dpkg-buildpackage and debhelper
+    # (dh with CMake, dh_strip's -dbgsym package), and the checks on what it ships: lintian,
+    # desktop-file-validate (desktop-file-utils), appstreamcli (appstream), groff for the
+    # manual page
+    git dpkg-dev debhelper lintian desktop-file-utils appstream groff-base
 )
 
 missing=()
