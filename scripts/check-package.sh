@@ -111,8 +111,9 @@ check "the manual page carries the package version $version" \
 
 # Validators.
 # (lintian's hardening checks cover what the two checks above do not: fortified functions.)
-lintian_output=$(lintian --fail-on error,warning "$deb" 2>&1 | grep -v 'running with root privileges')
-status=${PIPESTATUS[0]}
+lintian_output=$(lintian --fail-on error,warning "$deb" 2>&1)
+status=$?
+lintian_output=$(grep -v 'running with root privileges' <<<"$lintian_output")
 echo "lintian: ${lintian_output:-(nothing)}"
 if [ $status -eq 0 ] && ! grep -q '^[EW]:' <<<"$lintian_output"; then pass "lintian: no error, no warning"; else
     fail "lintian: no error, no warning" "$lintian_output"
