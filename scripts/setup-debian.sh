@@ -10,8 +10,9 @@ packages=(
     fonts-liberation fonts-dejavu-core
     # end-to-end tests: a real X server, a window manager, keys, clicks and the clipboard
     xvfb openbox xdotool xclip x11-utils wmctrl imagemagick
-    # benchmarks
-    libbenchmark-dev
+    # benchmarks; the start-up benchmark watches windows map and paint through Xlib and
+    # the X Damage extension
+    libbenchmark-dev libx11-dev libxdamage-dev
     # the Debian package: git archive of the last commit, dpkg-buildpackage and debhelper
     # (dh with CMake, dh_strip's -dbgsym package), and the checks on what it ships: lintian,
     # desktop-file-validate (desktop-file-utils), appstreamcli (appstream), groff for the

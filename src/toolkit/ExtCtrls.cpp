@@ -1,5 +1,6 @@
 #include "toolkit/ExtCtrls.h"
 
+#include "toolkit/Resources.h"
 #include "toolkit/StdCtrls.h"
 
 #include <QPainter>
@@ -57,9 +58,10 @@ TImage::TImage(QWidget *parent) : QLabel(parent)
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
-void TImage::SetPicture(const QPixmap &picture)
+void TImage::SetPicture(const QString &name)
 {
-    picture_ = picture;
+    pictureName_ = name;
+    picture_ = LoadPicture(name);
     Show();
 }
 
@@ -79,7 +81,7 @@ void TImage::Show()
 {
     setPixmap(transparent_ ? WithTransparentColor(picture_) : picture_);
     if (autoSize_ && !picture_.isNull())
-        resize(picture_.size());
+        resize(picture_.deviceIndependentSize().toSize());
 }
 
 } // namespace toolkit

@@ -30,18 +30,18 @@ private:
     QString bevelInner_ = QStringLiteral("bvNone");
 };
 
-// A picture; when Transparent, its pixels of the colour of its bottom-left pixel are not
-// drawn. With AutoSize it takes the picture's size.
+// A picture of the executable, named by Picture; when Transparent, its pixels of the colour
+// of its bottom-left pixel are not drawn. With AutoSize it takes the picture's size.
 class TImage : public QLabel {
     Q_OBJECT
-    Q_PROPERTY(QPixmap Picture READ Picture WRITE SetPicture)
+    Q_PROPERTY(QString Picture READ Picture WRITE SetPicture)
     Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
 public:
     explicit TImage(QWidget *parent = nullptr);
 
-    QPixmap Picture() const { return picture_; }
-    void SetPicture(const QPixmap &picture);
+    QString Picture() const { return pictureName_; }
+    void SetPicture(const QString &name);
     bool Transparent() const { return transparent_; }
     void SetTransparent(bool transparent);
     bool AutoSize() const { return autoSize_; }
@@ -50,6 +50,7 @@ public:
 private:
     void Show();
 
+    QString pictureName_;
     QPixmap picture_;
     bool transparent_ = false;
     bool autoSize_ = false;

@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -107,12 +108,18 @@ QString StandInFamily(const QString &family)
         {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")},
         {QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")},
     };
-    if (QFontDatabase::hasFamily(family))
-        return family;
-    for (const auto &[original, standIn] : standIns)
-        if (family.compare(original, Qt::CaseInsensitive) == 0)
-            return standIn;
-    return family;
+    // Asking fontconfig whether a face is installed costs more than building a window, and
+    // the answer does not change while the program runs.
+    static QHash<QString, QString> answers;
+    if (const auto known = answers.constFind(family); known != answers.cend())
+        return *known;
+    QString standIn = family;
+    if (!QFontDatabase::hasFamily(family))
+        for (const auto &[original, face] : standIns)
+            if (family.compare(original, Qt::CaseInsensitive) == 0)
+                standIn = face;
+    answers.insert(family, standIn);
+    return standIn;
 }
 
 void ScaleToPixelsPerInch(QWidget *form, int pixelsPerInch)

@@ -1,45 +1,76 @@
 #include "toolkit/Resources.h"
 
-#include <QFile>
-#include <QRegularExpression>
+#include "toolkit/ResourceTable.h"
+
+#include <QGuiApplication>
+#include <cstdio>
 
 namespace toolkit {
 
+namespace {
+
+constexpr QByteArrayView doubleSize("@2x");
+
+const char *const *FindXpm(QByteArrayView name)
+{
+    for (const TResource &resource : ResourceTable())
+        if (name == QByteArrayView(resource.Name))
+            return resource.Xpm;
+    return nullptr;
+}
+
+bool HighDensityScreen()
+{
+    return qGuiApp && qGuiApp->devicePixelRatio() > 1.0;
+}
+
+// The picture NAME, or its double-size variant on a screen that can show it.
+QPixmap Picture(QByteArrayView name)
+{
+    if (HighDensityScreen()) {
+        if (const char *const *xpm = FindXpm(name.toByteArray().append(doubleSize))) {
+            QPixmap picture(xpm);
+            picture.setDevicePixelRatio(2.0);
+            return picture;
+        }
+    }
+    const char *const *xpm = FindXpm(name);
+    return xpm ? QPixmap(xpm) : QPixmap();
+}
+
+} // namespace
+
 QIcon LoadIcon(const char *name)
 {
+    // QIcon's own pixmap engine picks among the sizes added; no icon-engine plugin.
+    const QByteArray group = QByteArray(name) + '-';
     QIcon icon;
-    for (const int size : {16, 32, 48}) {
-        const QString path =
-            QStringLiteral(":/artwork/%1-%2.xpm").arg(QLatin1String(name)).arg(size);
-        if (QFile::exists(path))
-            icon.addFile(path, QSize(size, size));
+    for (const TResource &resource : ResourceTable()) {
+        const QByteArrayView entry(resource.Name);
+        if (entry.startsWith(group) && !entry.endsWith(doubleSize))
+            icon.addPixmap(Picture(entry));
     }
     return icon;
 }
 
-QPixmap LoadPicture(const char *name)
+QPixmap LoadPicture(const QString &name)
 {
-    return QPixmap(QStringLiteral(":/artwork/%1.xpm").arg(QLatin1String(name)));
+    return Picture(name.toLatin1());
 }
 
 HCURSOR LoadCursorA(const char *name)
 {
-    QFile file(QStringLiteral(":/artwork/%1.xpm").arg(QLatin1String(name)));
-    if (!file.open(QIODevice::ReadOnly))
+    const char *const *xpm = FindXpm(name);
+    if (!xpm)
         return nullptr;
-    const QByteArray data = file.readAll();
-    QPixmap picture;
-    if (!picture.loadFromData(data, "XPM"))
-        return nullptr;
+    const QPixmap picture(xpm);
     // Qt reads the pixels of an XPM but not its hot spot: the values line is
     // "width height colours chars-per-pixel [hot-x hot-y]".
-    static const QRegularExpression values(
-        QStringLiteral(R"xpm("\s*\d+\s+\d+\s+\d+\s+\d+\s+(\d+)\s+(\d+)\s*")xpm"));
-    const QRegularExpressionMatch hotSpot = values.match(QString::fromLatin1(data));
-    if (!hotSpot.hasMatch())
+    int width, height, colours, charsPerPixel, hotX, hotY;
+    if (std::sscanf(xpm[0], "%d %d %d %d %d %d", &width, &height, &colours, &charsPerPixel, &hotX,
+                    &hotY) != 6)
         return std::make_shared<const QCursor>(picture);
-    return std::make_shared<const QCursor>(picture, hotSpot.captured(1).toInt(),
-                                           hotSpot.captured(2).toInt());
+    return std::make_shared<const QCursor>(picture, hotX, hotY);
 }
 
 } // namespace toolkit

@@ -2,6 +2,7 @@
 
 #include "toolkit/Application.h"
 #include "toolkit/Forms.h"
+#include "toolkit/Resources.h"
 
 #include <QBitmap>
 #include <QFontMetrics>
@@ -36,12 +37,13 @@ void TButton::DeliverClick()
 
 TBitBtn::TBitBtn(QWidget *parent) : TButton(parent) {}
 
-void TBitBtn::SetGlyph(const QPixmap &glyph)
+void TBitBtn::SetGlyph(const QString &name)
 {
-    glyph_ = glyph;
+    glyph_ = name;
+    const QPixmap glyph = LoadPicture(name);
     setIcon(QIcon(WithTransparentColor(glyph)));
     if (!glyph.isNull())
-        setIconSize(glyph.size());
+        setIconSize(glyph.deviceIndependentSize().toSize());
 }
 
 QPixmap WithTransparentColor(const QPixmap &picture)

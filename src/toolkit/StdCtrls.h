@@ -38,18 +38,18 @@ private:
 };
 
 // A button with a 16x16 glyph left of its caption; the glyph's pixels of the colour of
-// its bottom-left pixel are drawn transparent.
+// its bottom-left pixel are drawn transparent. Glyph names a picture of the executable.
 class TBitBtn : public TButton {
     Q_OBJECT
-    Q_PROPERTY(QPixmap Glyph READ Glyph WRITE SetGlyph)
+    Q_PROPERTY(QString Glyph READ Glyph WRITE SetGlyph)
 public:
     explicit TBitBtn(QWidget *parent = nullptr);
 
-    QPixmap Glyph() const { return glyph_; }
-    void SetGlyph(const QPixmap &glyph);
+    QString Glyph() const { return glyph_; }
+    void SetGlyph(const QString &name);
 
 private:
-    QPixmap glyph_;
+    QString glyph_;
 };
 
 // Its pixels of the colour of its bottom-left pixel made transparent.

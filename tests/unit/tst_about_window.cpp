@@ -158,8 +158,9 @@ void TestAboutWindow::pictureIsTheIconOnAClearBackground()
     TfrmStampwellAbout about(nullptr);
     QCOMPARE(about.Image1->size(), QSize(32, 32));
     const QImage shown = about.Image1->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QImage icon =
-        QImage(QStringLiteral(":/artwork/MAINICON-32.xpm")).convertToFormat(QImage::Format_ARGB32);
+    const QImage icon = toolkit::LoadPicture(QStringLiteral("MAINICON-32"))
+                            .toImage()
+                            .convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(shown.size(), icon.size());
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)

@@ -1,11 +1,12 @@
 // The toolkit: error display, error messages, scaling to the screen, glyph transparency
 // and modal showing.
+#include "StampwellMain.h" // for its description, Ui::TfrmStampwellMain
 #include "TestMain.h"
 #include "platform/Com.h"
 #include "toolkit/Exceptions.h"
 #include "toolkit/Forms.h"
+#include "toolkit/Resources.h"
 #include "toolkit/StdCtrls.h"
-#include "ui_StampwellMain.h"
 
 #include <QMessageBox>
 #include <QPainter>
@@ -84,6 +85,9 @@ private slots:
     void descriptionScalesWithPixelsPerInch_data();
     void descriptionScalesWithPixelsPerInch();
     void glyphBottomLeftColourIsTransparent();
+    void artworkIsFoundByName_data();
+    void artworkIsFoundByName();
+    void iconGroupAndCursorFromTheirPictures();
     void acceleratorIsTheLetterAfterAmpersand_data();
     void acceleratorIsTheLetterAfterAmpersand();
 
@@ -282,6 +286,40 @@ void TestToolkit::glyphBottomLeftColourIsTransparent()
     QCOMPARE(qAlpha(shown.pixel(0, 3)), 0);
     QCOMPARE(qAlpha(shown.pixel(3, 0)), 0);
     QCOMPARE(shown.pixel(1, 1), QColor(0, 128, 0).rgba());
+}
+
+void TestToolkit::artworkIsFoundByName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("About picture") << "ABOUT-32" << QSize(32, 32);
+    QTest::newRow("New glyph") << "NEWGLYPH-16" << QSize(16, 16);
+    QTest::newRow("small icon") << "MAINICON-16" << QSize(16, 16);
+    QTest::newRow("no such picture") << "NO-SUCH-PICTURE" << QSize();
+    QTest::newRow("file name is not a picture's name") << "ABOUT-32.xpm" << QSize();
+    QTest::newRow("group name alone is no picture") << "MAINICON" << QSize();
+}
+
+void TestToolkit::artworkIsFoundByName()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    const QPixmap picture = LoadPicture(name);
+    QCOMPARE(picture.isNull(), !size.isValid());
+    if (size.isValid()) {
+        QCOMPARE(picture.deviceIndependentSize().toSize(), size);
+        QCOMPARE(picture.devicePixelRatio(), 1.0); // offscreen: one device pixel per pixel
+    }
+}
+
+void TestToolkit::iconGroupAndCursorFromTheirPictures()
+{
+    QCOMPARE(LoadIcon("MAINICON").availableSizes(), (QList<QSize>{{16, 16}, {32, 32}}));
+    QVERIFY(LoadIcon("NO-SUCH-ICON").isNull());
+    const HCURSOR hand = LoadCursorA("CURSOR_1");
+    QVERIFY(hand);
+    QCOMPARE(hand->hotSpot(), QPoint(13, 8)); // the fingertip, from the XPM values line
+    QCOMPARE(hand->pixmap().size(), QSize(32, 32));
 }
 
 void TestToolkit::acceleratorIsTheLetterAfterAmpersand_data()
