@@ -729,7 +729,7 @@ void require(bool ok, const std::string &what)
 // PNG output, for the icon theme: Qt's own writer, which adds no time stamp or other varying
 // data, so a fresh run gives the same bytes.
 
-std::string toPng(const Picture &pic)
+QImage toImage(const Picture &pic)
 {
     QImage image(pic.width(), pic.height(), QImage::Format_ARGB32);
     for (int y = 0; y < pic.height(); ++y) {
@@ -738,11 +738,27 @@ std::string toPng(const Picture &pic)
             image.setPixel(x, y, px ? qRgb(px->r, px->g, px->b) : qRgba(0, 0, 0, 0));
         }
     }
+    return image;
+}
+
+std::string toPng(const QImage &image)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     require(image.save(&buffer, "PNG"), "cannot encode a PNG picture");
     return bytes.toStdString();
+}
+
+// A large icon with smooth edges: the picture drawn at `factor` times its size, each block of
+// factor x factor pixels averaged into one (Qt's area-averaging reduction).
+QImage smoothed(const Picture &large, int factor)
+{
+    return toImage(large)
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+        .scaled(large.width() / factor, large.height() / factor, Qt::IgnoreAspectRatio,
+                Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_ARGB32);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -953,15 +969,17 @@ int main(int argc, char **argv)
         write(dir, "ABOUT-32@2x.xpm", toXpm(about32At2x, "ABOUT_32_2X"));
         write(dir, "NEWGLYPH-16@2x.xpm", toXpm(glyphAt2x, "NEWGLYPH_16_2X"));
 
-        // The desktop's icon theme: the window's own 16 and 32 pixel icons, the larger sizes
-        // drawn from the 32 pixel design, and the same design as SVG for any other size.
-        write(dir, "MAINICON-16.png", toPng(icon16));
-        write(dir, "MAINICON-32.png", toPng(icon32));
+        // The desktop's icon theme: the window's own 16 and 32 pixel icons; the larger sizes
+        // drawn from the 32 pixel design with smooth edges, as a software centre shows them
+        // next to other applications' icons; and the same design as SVG for any other size.
+        write(dir, "MAINICON-16.png", toPng(toImage(icon16)));
+        write(dir, "MAINICON-32.png", toPng(toImage(icon32)));
         for (const int size : {48, 64, 128, 256}) {
-            const Picture icon = drawIcon(scaled(mainIcon32(), size));
+            constexpr int finer = 4;
+            const Picture icon = drawIcon(scaled(mainIcon32(), size * finer));
             const std::string file = "MAINICON-" + std::to_string(size) + ".png";
             checkIcon(icon, file);
-            write(dir, file, toPng(icon));
+            write(dir, file, toPng(smoothed(icon, finer)));
         }
         write(dir, "MAINICON.svg", iconSvg(mainIcon32()));
     } catch (const std::exception &e) {
