@@ -102,10 +102,12 @@ dbgsym=$(dirname "$deb")/${package}-dbgsym_${version}_$(field Architecture).deb
 check "the debug symbols are kept apart in ${dbgsym##*/}" \
     bash -c "dpkg-deb -c '$dbgsym' | grep -q '/usr/lib/debug/.build-id/.*\.debug'"
 
-# One version everywhere: the package's, the metainfo's release and the manual page's.
+# One version and one home page everywhere: the package's, the metainfo's and the manual page's.
 metainfo=$work/root/usr/share/metainfo/$app_id.metainfo.xml
 check "the metainfo's release is the package version $version" \
     grep -q "<release version=\"$version\"" "$metainfo"
+check "the package's Homepage is the metainfo's home page" \
+    grep -qF "<url type=\"homepage\">$(field Homepage)</url>" "$metainfo"
 check "the manual page carries the package version $version" \
     bash -c "zcat '$work/root/usr/share/man/man1/$program.1.gz' | grep -q '^\.TH .*\"$program $version\"'"
 
