@@ -161,22 +161,27 @@ public:
     }
 
     // A rim `width` pixels thick: the outline of a picture drawn at twice the size is twice as
-    // thick, so it looks the same at twice the scale.
+    // thick, so it looks the same at twice the scale. The covered pixels at most `width` side
+    // steps from an uncovered one: what peeling off rim() `width` times removes.
     Mask rim(int width) const
     {
-        Mask inside = *this;
-        for (int i = 0; i < width; ++i)
-            inside = inside - inside.rim();
-        return *this - inside;
+        const std::vector<int> steps = stepsTo(false);
+        Mask r(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                r.set(x, y, at(x, y) && steps[std::size_t(y * w + x)] <= width);
+        return r;
     }
 
-    // The pixels up to `width` steps outside the shape.
+    // The uncovered pixels at most `width` side steps from the shape.
     Mask halo(int width) const
     {
-        Mask grown = *this;
-        for (int i = 0; i < width; ++i)
-            grown = grown | grown.halo();
-        return grown - *this;
+        const std::vector<int> steps = stepsTo(true);
+        Mask r(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                r.set(x, y, !at(x, y) && steps[std::size_t(y * w + x)] <= width);
+        return r;
     }
 
     Mask shifted(int dx, int dy) const
@@ -189,6 +194,32 @@ public:
     }
 
 private:
+    // For every pixel, the fewest side steps (up, down, left, right) to a pixel whose coverage
+    // is `covered`; beyond the edges every pixel counts as uncovered. Two sweeps, one from the
+    // top left and one from the bottom right, give the exact city-block distance.
+    std::vector<int> stepsTo(bool covered) const
+    {
+        const int far = w + h + 2;
+        const int edge = covered ? far : 1; // steps from a pixel on the edge to beyond it
+        std::vector<int> d(bits.size());
+        const auto at2 = [&](int x, int y) -> int & { return d[std::size_t(y * w + x)]; };
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                int v = at(x, y) == covered ? 0 : far;
+                v = std::min(
+                    {v, x > 0 ? at2(x - 1, y) + 1 : edge, y > 0 ? at2(x, y - 1) + 1 : edge});
+                at2(x, y) = v;
+            }
+        }
+        for (int y = h - 1; y >= 0; --y) {
+            for (int x = w - 1; x >= 0; --x) {
+                at2(x, y) = std::min({at2(x, y), x + 1 < w ? at2(x + 1, y) + 1 : edge,
+                                      y + 1 < h ? at2(x, y + 1) + 1 : edge});
+            }
+        }
+        return d;
+    }
+
     template <typename Op> Mask combine(const Mask &o, Op op) const
     {
         Mask r(w, h);
