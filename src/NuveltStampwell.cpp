@@ -2,15 +2,22 @@
 #include "StampwellMain.h"
 #include "StampwellVersion.h"
 #include "toolkit/Application.h"
+#include "toolkit/Resources.h"
 
 using toolkit::Application;
+namespace version = stampwell::version;
 
 int main(int argc, char *argv[])
 {
-    toolkit::TApplication application(argc > 0 ? argv[0] : "NuveltStampwell");
+    toolkit::TApplication application(argc > 0 ? argv[0] : version::ProductTitle);
+    // Who the program is, for the desktop, the window manager and the error box.
+    QApplication::setApplicationName(QString::fromUtf8(version::ProductTitle));
+    QApplication::setApplicationVersion(QString::fromUtf8(version::ProductVersion));
+    QApplication::setDesktopFileName(QString::fromUtf8(version::ApplicationId));
+    QApplication::setWindowIcon(toolkit::LoadIcon("MAINICON"));
+    Application->SetTitle(QString::fromUtf8(version::ProductTitle));
+
     Application->Initialize();
-    Application->SetTitle(QString::fromLatin1(stampwell::version::ProductTitle));
     Application->CreateForm(frmStampwellMain);
-    Application->Run();
-    return 0;
+    return Application->Run();
 }

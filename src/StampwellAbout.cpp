@@ -38,9 +38,9 @@ TfrmStampwellAbout::TfrmStampwellAbout(toolkit::TApplication *Owner) : TForm(Own
 // information inside the executable.
 void TfrmStampwellAbout::ShowProductFacts()
 {
-    Label3->setText(QStringLiteral("Version ") + QString::fromUtf8(version::ProductVersion));
-    Label4->setText(QString::fromUtf8(version::LegalCopyright));
-    Label5->setText(ContactLine());
+    Label3->SetCaption(QStringLiteral("Version ") + QString::fromUtf8(version::ProductVersion));
+    Label4->SetCaption(QString::fromUtf8(version::LegalCopyright));
+    Label5->SetCaption(ContactLine());
     Label5->setToolTip(QStringLiteral("MailTo:\n") + ContactLine());
 }
 

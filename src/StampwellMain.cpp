@@ -16,12 +16,12 @@ struct TaskMemDeleter {
 
 } // namespace
 
-std::string GuidToText(const platform::GUID &guid)
+QString GuidToText(const platform::GUID &guid)
 {
     char16_t *buffer = nullptr;
     toolkit::OleCheck(platform::StringFromCLSID(guid, &buffer));
     const std::unique_ptr<char16_t, TaskMemDeleter> text(buffer);
-    return QString::fromUtf16(text.get()).toLocal8Bit().toStdString();
+    return QString::fromUtf16(text.get());
 }
 
 TfrmStampwellMain::TfrmStampwellMain(toolkit::TApplication *Owner) : TForm(Owner)
@@ -35,7 +35,7 @@ void TfrmStampwellMain::BtnNewClick(QObject *)
     platform::GUID guid;
     if (platform::CoCreateGuid(&guid) != platform::S_OK)
         return; // a declined request is not an error: nothing to add
-    Memo1->AddLine(QString::fromLocal8Bit(GuidToText(guid)));
+    Memo1->AddLine(GuidToText(guid));
 }
 
 void TfrmStampwellMain::BtnAboutClick(QObject *)

@@ -6,11 +6,9 @@
 #include "toolkit/Forms.h"
 #include "ui_StampwellMain.h"
 
-#include <string>
-
 // The 38-character registry form of an identifier, "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
 // Throws EOleSysError when the system cannot write it.
-std::string GuidToText(const platform::GUID &guid);
+QString GuidToText(const platform::GUID &guid);
 
 class TfrmStampwellMain : public toolkit::TForm, public Ui::TfrmStampwellMain {
     Q_OBJECT

@@ -14,10 +14,11 @@ namespace detail {
 int FillFromKernel(void *buffer, std::size_t size, RandomRead read)
 {
     auto *next = static_cast<unsigned char *>(buffer);
+    int retries = 0;
     while (size > 0) {
         const ssize_t got = read(next, size, 0);
         if (got < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR && retries++ < InterruptedRetries)
                 continue;
             return errno != 0 ? errno : EIO;
         }
@@ -94,10 +95,9 @@ HResult CoCreateGuid(GUID *guid)
     // The sixteen bytes are the identifier's octets in their written order, so the
     // integer fields are read from them big-endian; the record keeps them in host order.
     std::array<std::uint8_t, 16> octets{};
-    int error;
-    do {
+    int error = entropySource(octets.data(), octets.size());
+    for (int retries = 0; error == EINTR && retries < InterruptedRetries; ++retries)
         error = entropySource(octets.data(), octets.size());
-    } while (error == EINTR);
     if (error != 0)
         return HResultFromErrno(error);
 

@@ -49,10 +49,14 @@ HResult CoInitialize(void *reserved);
 // Undoes one successful CoInitialize on this thread; does nothing when none is left.
 void CoUninitialize();
 
+// How often one request asks again a source that reports EINTR. A source interrupted every
+// time (a signal storm, a broken stand-in) then counts as refusing, so a request always ends.
+constexpr int InterruptedRetries = 100;
+
 // Fills *guid with a new random (version 4, RFC 9562) identifier taken from the kernel's
 // CSPRNG. S_OK on success; E_POINTER for a null guid; HResultFromErrno(error) when the
-// entropy source fails (a source reporting EINTR is asked again), and *guid must then not
-// be used.
+// entropy source fails (a source reporting EINTR is asked again, up to InterruptedRetries
+// times, then the result is HResultFromErrno(EINTR)), and *guid must then not be used.
 HResult CoCreateGuid(GUID *guid);
 
 // Writes the 38-character registry form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" as a

@@ -1,13 +1,13 @@
 #include "platform/Shell.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
-#include <future>
-#include <spawn.h>
+#include <cstdlib>
+#include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -16,32 +16,47 @@ namespace {
 
 constexpr const char *urlLauncher = "xdg-open";
 
-// Starts the launcher with url as its only argument; returns its pid, or -1.
-pid_t SpawnLauncher(std::string &url)
+// The launcher's file, looked up on PATH as a shell would, but by us: nothing is run to
+// find it. Empty when there is none.
+std::string FindOnPath(const std::string &program)
 {
-    posix_spawnattr_t attributes;
-    if (posix_spawnattr_init(&attributes) != 0)
-        return -1;
-    // The launcher starts clean: no signals blocked, SIGPIPE at its default, and in a
-    // process group of its own, so that a Ctrl+C meant for this program in a terminal
-    // does not also close the browser it opened.
-    sigset_t none;
-    sigset_t defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
-                                              POSIX_SPAWN_SETPGROUP);
+    const char *path = std::getenv("PATH");
+    std::string directories = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = directories.find(':', start);
+        std::string directory = directories.substr(start, end - start);
+        const std::string file = (directory.empty() ? "." : directory) + "/" + program;
+        if (access(file.c_str(), X_OK) == 0)
+            return file;
+        if (end == std::string::npos)
+            return {};
+        start = end + 1;
+    }
+}
 
-    std::string program = urlLauncher;
-    char *arguments[] = {program.data(), url.data(), nullptr};
-    pid_t pid = -1;
-    const int error = posix_spawnp(&pid, urlLauncher, nullptr, &attributes, arguments, environ);
-    posix_spawnattr_destroy(&attributes);
-    return error == 0 ? pid : -1;
+// In the launcher's process, between fork and exec: only async-signal-safe calls. The
+// launcher starts clean: no signals blocked, SIGPIPE at its default, a process group of
+// its own (a Ctrl+C meant for this program in a terminal does not also close the browser
+// it opened) and none of this program's descriptors but the standard three.
+[[noreturn]] void ExecLauncher(const char *file, char *const arguments[], int reportFd,
+                               int descriptorLimit)
+{
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigaction(SIGPIPE, &defaultAction, nullptr);
+    setpgid(0, 0);
+    if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+        for (int fd = 3; fd < descriptorLimit; ++fd)
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+    execve(file, arguments, environ);
+    const int error = errno;
+    while (write(reportFd, &error, sizeof error) < 0 && errno == EINTR) {
+    }
+    _exit(127);
 }
 
 } // namespace
@@ -50,25 +65,50 @@ bool ShellExecuteA(const char *url)
 {
     if (url == nullptr || *url == '\0')
         return false;
+    const std::string file = FindOnPath(urlLauncher);
+    if (file.empty())
+        return false;
 
-    // The launcher is started and then waited for on a thread of its own, so the caller
-    // (the GUI) never waits on it and the finished launcher is reaped however long it runs.
-    // Starting it on that thread too means a launcher is never started without a reaper.
-    std::promise<bool> started;
-    std::future<bool> result = started.get_future();
-    try {
-        std::thread([url = std::string(url), started = std::move(started)]() mutable {
-            const pid_t pid = SpawnLauncher(url);
-            started.set_value(pid > 0);
-            if (pid > 0) {
-                while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-                }
-            }
-        }).detach();
-    } catch (const std::system_error &) {
-        return false; // no thread to reap it: do not start the launcher at all
+    // Everything the launcher's process needs is made before forking.
+    std::string program = urlLauncher;
+    std::string argument = url;
+    char *arguments[] = {program.data(), argument.data(), nullptr};
+    rlimit descriptors{};
+    const int descriptorLimit =
+        getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur < INT_MAX
+            ? static_cast<int>(descriptors.rlim_cur)
+            : 1024;
+    // The launcher reports a failed exec through this pipe; a successful exec closes it.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0)
+        return false;
+
+    // Two forks: the middle process starts the launcher and ends at once, so the launcher
+    // belongs to init (or the session's reaper), not to us. We wait only for the middle
+    // process, which takes no longer than a fork; no thread and no zombie is left behind
+    // however long the launcher runs.
+    const pid_t middle = fork();
+    if (middle == 0) {
+        close(report[0]);
+        const pid_t launcher = _Fork();
+        if (launcher == 0)
+            ExecLauncher(file.c_str(), arguments, report[1], descriptorLimit);
+        _exit(launcher > 0 ? 0 : 127);
     }
-    return result.get();
+    close(report[1]);
+    bool started = false;
+    if (middle > 0) {
+        int status = 0;
+        while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+        }
+        int execError = 0;
+        ssize_t got;
+        while ((got = read(report[0], &execError, sizeof execError)) < 0 && errno == EINTR) {
+        }
+        started = WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == 0;
+    }
+    close(report[0]);
+    return started;
 }
 
 } // namespace platform

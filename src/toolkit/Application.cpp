@@ -1,9 +1,9 @@
 #include "toolkit/Application.h"
 
 #include "platform/Com.h"
+#include "toolkit/Dialogs.h"
 #include "toolkit/Exceptions.h"
 #include "toolkit/Forms.h"
-#include "toolkit/Resources.h"
 
 #include <QMessageBox>
 #include <QProxyStyle>
@@ -20,19 +20,39 @@ namespace {
 int qtArgc = 1;
 char *qtArgv[2] = {nullptr, nullptr};
 
-// Qt's messages while it connects to the display. Without a display Qt would print
-// several and abort with a core dump; the program says so in one line and leaves.
-QStringList startupMessages;
+// Qt's messages while it starts its platform plugin. When that fails Qt prints several
+// and aborts with a core dump; the program says in one line what failed and leaves.
+struct StartupMessage {
+    QByteArray category;
+    QString text;
+};
+QList<StartupMessage> startupMessages;
 
-void ReportMissingDisplay(QtMsgType type, const QMessageLogContext &, const QString &message)
+// The one line for a failed start: the display when Qt could not reach one, else the
+// first thing Qt reported (its platform plugin, as a rule), else its final message.
+QByteArray StartupFailure(const QString &fatalMessage)
+{
+    for (const StartupMessage &message : std::as_const(startupMessages))
+        if (message.category == "qt.qpa.xcb" &&
+            message.text.startsWith(QLatin1String("could not connect to display"))) {
+            const QByteArray display = qgetenv("DISPLAY");
+            return "cannot open a display (" +
+                   (display.isEmpty() ? QByteArray("DISPLAY is not set") : display) +
+                   "); start it from a graphical session";
+        }
+    const QString cause =
+        startupMessages.isEmpty() ? fatalMessage : startupMessages.constFirst().text;
+    return "cannot start: " + cause.simplified().toUtf8();
+}
+
+void ReportStartupFailure(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type != QtFatalMsg) {
-        startupMessages.append(message); // shown once start-up has succeeded
+        // shown once start-up has succeeded
+        startupMessages.append({QByteArray(context.category ? context.category : ""), message});
         return;
     }
-    const QByteArray display = qgetenv("DISPLAY");
-    std::fprintf(stderr, "%s: cannot open a display (%s); start it from a graphical session\n",
-                 qtArgv[0], display.isEmpty() ? "DISPLAY is not set" : display.constData());
+    std::fprintf(stderr, "%s: %s\n", qtArgv[0], StartupFailure(message).constData());
     std::fflush(stderr);
     _exit(1);
 }
@@ -53,7 +73,7 @@ public:
 QtMessageHandler InstallDisplayCheck(const char *programName)
 {
     qtArgv[0] = const_cast<char *>(programName);
-    return qInstallMessageHandler(ReportMissingDisplay);
+    return qInstallMessageHandler(ReportStartupFailure);
 }
 
 } // namespace
@@ -62,14 +82,11 @@ TApplication::TApplication(const char *programName)
     : QApplication((InstallDisplayCheck(programName), qtArgc), qtArgv)
 {
     qInstallMessageHandler(nullptr);
-    for (const QString &message : std::as_const(startupMessages))
-        qWarning("%s", qPrintable(message));
+    for (const StartupMessage &message : std::as_const(startupMessages))
+        qWarning("%s", qPrintable(message.text));
     startupMessages.clear();
     Application = this;
     setQuitOnLastWindowClosed(false);
-    setApplicationName(QStringLiteral("NuveltStampwell"));
-    setDesktopFileName(QStringLiteral("org.example.NuveltStampwell"));
-    setWindowIcon(LoadIcon("MAINICON"));
     setStyle(new HintTimingStyle);
 }
 
@@ -105,13 +122,12 @@ void TApplication::MakeMainForm(TForm *form)
     form->winId(); // the system window exists from now on, still hidden
 }
 
-void TApplication::Run()
+int TApplication::Run()
 {
     if (!mainForm_)
-        return;
+        return 0;
     mainForm_->show();
-    if (!terminated_)
-        exec();
+    return terminated_ ? 0 : exec();
 }
 
 void TApplication::Terminate()
@@ -127,7 +143,7 @@ void TApplication::HandleException()
     } catch (const Exception &error) {
         ShowException(error.Message());
     } catch (const std::exception &error) {
-        ShowException(QString::fromLocal8Bit(error.what()));
+        ShowException(QString::fromUtf8(error.what()));
     } catch (...) {
         ShowException(QStringLiteral("Unknown error"));
     }
@@ -137,7 +153,7 @@ void TApplication::ShowException(const QString &message)
 {
     QMessageBox box(QMessageBox::Critical, title_, ErrorBoxText(message), QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    ExecModal(&box, [&box] { return box.exec(); });
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)

@@ -22,7 +22,7 @@ public:
     // Start-up work of the identifier services on this thread.
     void Initialize();
 
-    QString Title() const { return title_; }
+    // The caption of the error box.
     void SetTitle(const QString &title);
 
     // Builds a window owned by the application and stores it in reference. The first
@@ -40,8 +40,9 @@ public:
     TForm *MainForm() const { return mainForm_; }
     void MakeMainForm(TForm *form);
 
-    // Shows the main window and dispatches events until the application terminates.
-    void Run();
+    // Shows the main window and dispatches events until the application terminates;
+    // returns the event loop's exit code (0 when there was no main window to run).
+    int Run();
     void Terminate();
     bool Terminated() const { return terminated_; }
 

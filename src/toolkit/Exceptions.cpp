@@ -34,7 +34,7 @@ QString SysErrorMessage(std::int32_t status)
                QString::number(static_cast<std::uint32_t>(status), 16)
                    .rightJustified(8, QLatin1Char('0'))
                    .toUpper();
-    return QString::fromLocal8Bit(text);
+    return QString::fromUtf8(text);
 }
 
 std::int32_t OleCheck(std::int32_t status)

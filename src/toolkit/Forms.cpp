@@ -1,6 +1,7 @@
 #include "toolkit/Forms.h"
 
 #include "toolkit/Application.h"
+#include "toolkit/Dialogs.h"
 #include "toolkit/Screen.h"
 #include "toolkit/StdCtrls.h"
 
@@ -126,7 +127,10 @@ void ScaleToPixelsPerInch(QWidget *form, int pixelsPerInch)
 {
     const QFont designFont = form->font();
     const int designPixels = DesignPixelSize(designFont);
-    const bool faceInstalled = StandInFamily(designFont.family()) == designFont.family();
+    const QString designFamily = form->property("DesignFamily").isValid()
+                                     ? form->property("DesignFamily").toString()
+                                     : designFont.family();
+    const bool faceInstalled = StandInFamily(designFamily) == designFamily;
     // The stored text height belongs to the face the window was laid out with; a stand-in
     // face is measured at the design size instead, so 96 dpi never moves a control.
     const int storedTextHeight = form->property("TextHeight").toInt();
@@ -346,6 +350,24 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+// The description's face takes its stand-in the moment it is set, before any control is
+// built with it: a face that is not installed would make Qt search all faces for a fallback,
+// and load one that no control ends up using.
+void TForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::FontChange)
+        return;
+    const QString family = font().family();
+    const QString standIn = StandInFamily(family);
+    if (standIn == family)
+        return;
+    setProperty("DesignFamily", family);
+    QFont installed = font();
+    installed.setFamilies({standIn});
+    setFont(installed);
+}
+
 void TForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -404,7 +426,7 @@ int TForm::ShowModal()
     QEventLoop loop;
     modalLoop_ = &loop;
     if (!Application || !Application->Terminated())
-        loop.exec(QEventLoop::DialogExec);
+        ExecModal(this, [&loop] { return loop.exec(QEventLoop::DialogExec); });
     modalLoop_ = nullptr;
     if (modalResult_ == mrNone)
         modalResult_ = mrCancel; // the application is terminating

@@ -28,6 +28,9 @@ constexpr int mrCancel = 2;
 //   AutoScroll     true: scroll bars appear when the window is smaller than its controls.
 //   PixelsPerInch  the pixels per inch the description was laid out at (96).
 //   TextHeight     the height of "0" in the window's font at that size (13).
+// and that it sets:
+//   DesignFamily   the face the description names when it is not installed (the window
+//                  shows its stand-in from the start).
 // and of its controls:
 //   TabOrder       the place in the order of Tab and the arrow keys, from 0.
 //   TabStop        false: Tab passes the control by; the arrow keys still reach it.
@@ -39,7 +42,6 @@ public:
     explicit TForm(TApplication *Owner);
     ~TForm() override;
 
-    int ModalResult() const { return modalResult_; }
     void SetModalResult(int result);
 
     // Shows the window with every other window disabled and runs a nested event loop until
@@ -51,9 +53,6 @@ public:
     // the application.
     void Close();
 
-    // The parent of the controls: the form itself, or the scrolled area under AutoScroll.
-    QWidget *ClientArea() const { return client_; }
-
 signals:
     void OnCreate(QObject *Sender);
 
@@ -63,6 +62,7 @@ protected:
     void Loaded();
 
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -9,7 +9,7 @@ namespace toolkit {
 
 namespace {
 
-constexpr QByteArrayView doubleSize("@2x");
+constexpr QByteArrayView DoubleSize("@2x");
 
 const char *const *FindXpm(QByteArrayView name)
 {
@@ -28,7 +28,7 @@ bool HighDensityScreen()
 QPixmap Picture(QByteArrayView name)
 {
     if (HighDensityScreen()) {
-        if (const char *const *xpm = FindXpm(name.toByteArray().append(doubleSize))) {
+        if (const char *const *xpm = FindXpm(name.toByteArray().append(DoubleSize))) {
             QPixmap picture(xpm);
             picture.setDevicePixelRatio(2.0);
             return picture;
@@ -47,7 +47,7 @@ QIcon LoadIcon(const char *name)
     QIcon icon;
     for (const TResource &resource : ResourceTable()) {
         const QByteArrayView entry(resource.Name);
-        if (entry.startsWith(group) && !entry.endsWith(doubleSize))
+        if (entry.startsWith(group) && !entry.endsWith(DoubleSize))
             icon.addPixmap(Picture(entry));
     }
     return icon;

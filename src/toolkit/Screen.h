@@ -13,7 +13,6 @@ namespace toolkit {
 // A loaded cursor. The table keeps it alive while it is stored there.
 using HCURSOR = std::shared_ptr<const QCursor>;
 
-constexpr int crDefault = 0;
 constexpr int crHandPoint = -21;
 
 class TScreen : public QObject {

@@ -3,6 +3,7 @@
 // memo read back through the clipboard.
 
 #include "DesktopSession.h"
+#include "IdentifierPattern.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,8 +21,13 @@ constexpr QPoint kCloseButton{8 + 37, 72 + 12};
 constexpr QPoint kMemo{88 + 128, 8 + 70}; // low in the memo, below the first lines of text
 
 const QString kTitle = QStringLiteral("NuveltStampwell");
-const QString kIdPattern =
-    QStringLiteral(R"(\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\})");
+
+// Fails the test with the mismatch, worked out once, when memo does not fit layout.
+#define VERIFY_MEMO_FITS(memo, layout)                                                             \
+    do {                                                                                           \
+        const QString problem = mismatch(memo, layout);                                            \
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));                                          \
+    } while (false)
 
 // Checks memo text against a layout such as "word\n{1}\n{2}": each {n} stands for one
 // identifier, and all of them must differ. Returns a description of the mismatch, or an empty
@@ -35,7 +41,7 @@ QString mismatch(const QString &memo, const QString &layout)
     for (auto it = placeholder.globalMatch(layout); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         pattern += QRegularExpression::escape(layout.mid(from, m.capturedStart() - from));
-        pattern += "(" + kIdPattern + ")";
+        pattern += "(" + IdentifierPattern + ")";
         from = m.capturedEnd();
         ++ids;
     }
@@ -141,7 +147,7 @@ private slots:
         QVERIFY(launch());
         QVERIFY(m_desk->click(kNewButton));
         const QString memo = memoText();
-        QVERIFY2(mismatch(memo, "{1}\n").isEmpty(), qPrintable(mismatch(memo, "{1}\n")));
+        VERIFY_MEMO_FITS(memo, "{1}\n");
     }
 
     void everyRouteToNewAppendsOneIdentifier_data()
@@ -169,7 +175,7 @@ private slots:
         QVERIFY(moveFocusTo(focus));
         QVERIFY(keys.isEmpty() ? m_desk->click(kNewButton) : m_desk->key(keys));
         const QString memo = memoText();
-        QVERIFY2(mismatch(memo, "{1}\n").isEmpty(), qPrintable(mismatch(memo, "{1}\n")));
+        VERIFY_MEMO_FITS(memo, "{1}\n");
         QVERIFY2(m_desk->isProgramRunning(), qPrintable(exitDescription()));
     }
 
@@ -182,7 +188,7 @@ private slots:
         QVERIFY(m_desk->key("ctrl+End"));
         QVERIFY(m_desk->type("x"));
         const QString memo = memoText();
-        QVERIFY2(mismatch(memo, "{1}\nx").isEmpty(), qPrintable(mismatch(memo, "{1}\nx")));
+        VERIFY_MEMO_FITS(memo, "{1}\nx");
     }
 
     void doubleClickOnNewAppendsTwoIdentifiers()
@@ -190,7 +196,7 @@ private slots:
         QVERIFY(launch());
         QVERIFY(m_desk->doubleClick(kNewButton));
         const QString memo = memoText();
-        QVERIFY2(mismatch(memo, "{1}\n{2}\n").isEmpty(), qPrintable(mismatch(memo, "{1}\n{2}\n")));
+        VERIFY_MEMO_FITS(memo, "{1}\n{2}\n");
     }
 
     void threeClicksGiveThreeLines()
@@ -207,7 +213,7 @@ private slots:
         qInfo("screenshot: %s", qPrintable(shot));
         const QString memo = memoText();
         const QString layout = "{1}\n{2}\n{3}\n";
-        QVERIFY2(mismatch(memo, layout).isEmpty(), qPrintable(mismatch(memo, layout)));
+        VERIFY_MEMO_FITS(memo, layout);
     }
 
     void fiftyPressesGiveFiftyDistinctIdentifiers()
@@ -218,7 +224,7 @@ private slots:
         for (int i = 1; i <= 50; ++i)
             layout += QStringLiteral("{%1}\n").arg(i);
         const QString memo = memoText();
-        QVERIFY2(mismatch(memo, layout).isEmpty(), qPrintable(mismatch(memo, layout)));
+        VERIFY_MEMO_FITS(memo, layout);
     }
 
     // How an identifier joins what is already in the memo. Steps, with the memo focused:
@@ -267,7 +273,7 @@ private slots:
             }
         }
         const QString memo = memoText();
-        QVERIFY2(mismatch(memo, layout).isEmpty(), qPrintable(mismatch(memo, layout)));
+        VERIFY_MEMO_FITS(memo, layout);
     }
 
     // --- Keys that belong to the buttons do nothing special in the memo --------------------
@@ -386,7 +392,7 @@ private slots:
         QVERIFY2(!m_desk->waitForProgramExit(1500), qPrintable(exitDescription()));
         QVERIFY(m_desk->click(kNewButton));
         const QString memo = memoText();
-        QVERIFY2(mismatch(memo, "{1}\n").isEmpty(), qPrintable(mismatch(memo, "{1}\n")));
+        VERIFY_MEMO_FITS(memo, "{1}\n");
     }
 
     // --- The window -----------------------------------------------------------------------
@@ -432,7 +438,7 @@ private slots:
         // New and the memo are where they always were.
         QVERIFY(m_desk->click(kNewButton));
         const QString memo = memoText();
-        QVERIFY2(mismatch(memo, "{1}\n").isEmpty(), qPrintable(mismatch(memo, "{1}\n")));
+        VERIFY_MEMO_FITS(memo, "{1}\n");
     }
 
     void smallWindowShowsScrollBars()

@@ -147,6 +147,7 @@ private slots:
     void fixedEntropyGivesRecordInWrittenOrder();
     void failingEntropyReportsItsErrno();
     void interruptedEntropyIsAskedAgain();
+    void entropyInterruptedForEverIsARefusal();
     void nullRecordIsRefused();
 
     void kernelFillLoop_data();
@@ -346,6 +347,16 @@ void TestCom::interruptedEntropyIsAskedAgain()
     QCOMPARE(Text(guid), QStringLiteral("{5A5A5A5A-5A5A-4A5A-9A5A-5A5A5A5A5A5A}"));
 }
 
+void TestCom::entropyInterruptedForEverIsARefusal()
+{
+    // Interrupted far longer than any caller would wait; answers only after that.
+    entropyScript.errors.assign(100'000, EINTR);
+    SetEntropySource(&ScriptedEntropy);
+    GUID guid{};
+    QCOMPARE(CoCreateGuid(&guid), HResultFromErrno(EINTR));
+    QCOMPARE(entropyScript.calls, 1 + InterruptedRetries);
+}
+
 void TestCom::nullRecordIsRefused()
 {
     SetEntropySource(&ScriptedEntropy);
@@ -391,6 +402,10 @@ void TestCom::kernelFillLoopStopsAtFirstFailure_data()
     QTest::newRow("bad address after short read")
         << ReadSteps{{4, 0}, {-1, EFAULT}} << EFAULT << std::size_t{2};
     QTest::newRow("no progress") << ReadSteps{{8, 0}, {0, 0}} << EIO << std::size_t{2};
+    ReadSteps interrupted(100'000, ReadStep{-1, EINTR});
+    interrupted.push_back({16, 0});
+    QTest::newRow("interrupted for ever")
+        << interrupted << EINTR << std::size_t{1 + InterruptedRetries};
 }
 
 void TestCom::kernelFillLoopStopsAtFirstFailure()

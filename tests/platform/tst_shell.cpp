@@ -1,5 +1,6 @@
-// Opening a URL: xdg-open gets it as one untouched argument, no shell in between, and the
-// caller neither waits for the launcher nor is left with a zombie.
+// Opening a URL: xdg-open gets it as one untouched argument, no shell in between, none of
+// the caller's descriptors, and the caller neither waits for the launcher nor keeps a
+// thread, a child or a zombie for it.
 #include "platform/Shell.h"
 
 #include <QDir>
@@ -7,7 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -19,6 +22,13 @@ bool HasChildren()
 {
     siginfo_t info{};
     return waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0 || errno != ECHILD;
+}
+
+int ThreadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task"))
+                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                   .size());
 }
 
 } // namespace
@@ -34,12 +44,15 @@ private slots:
     void urlArrivesAsOneUnchangedArgument_data();
     void urlArrivesAsOneUnchangedArgument();
     void callerDoesNotWaitForTheLauncher();
+    void hangingLaunchersCostTheCallerNothing();
+    void launcherGetsNoneOfTheCallersDescriptors();
     void missingLauncher();
     void noUrlLaunchesNothing_data();
     void noUrlLaunchesNothing();
 
 private:
     QString Path(const QString &name) const { return workDir.filePath(name); }
+    int Lines(const QString &name) const;
     // The arguments the stand-in launcher received, or an empty list when it never ran.
     QStringList RecordedArguments() const;
     bool WaitForNoChildren();
@@ -57,18 +70,24 @@ void TestShell::initTestCase()
     originalPath = qgetenv("PATH");
 
     // Writes its argument count and arguments, each NUL-terminated, then stays running for
-    // as long as the file "hold" exists (10 s at most), and leaves the file "ended".
+    // as long as the file "hold" exists (10 s at most), and leaves the file "ended". Each
+    // one adds a line to "started" and, as it ends, to "finished".
     QFile launcher(binDir.filePath(QStringLiteral("xdg-open")));
     QVERIFY(launcher.open(QIODevice::WriteOnly));
     QByteArray script = R"(#!/bin/sh
+echo $$ >> '@DIR@/started'
 out='@DIR@/argv'
 { printf '%s\0' "$#"; for a in "$@"; do printf '%s\0' "$a"; done; } > "$out.tmp"
 mv "$out.tmp" "$out"
+if [ -n "$STAMPWELL_TEST_FD" ] && [ -e "/proc/$$/fd/$STAMPWELL_TEST_FD" ]; then
+    : > '@DIR@/inherited'
+fi
 i=0
 while [ -e '@DIR@/hold' ] && [ $i -lt 500 ]; do
     sleep 0.02; i=$((i + 1))
 done
 : > '@DIR@/ended'
+echo $$ >> '@DIR@/finished'
 )";
     launcher.write(script.replace("@DIR@", QFile::encodeName(workDir.path())));
     launcher.close();
@@ -86,6 +105,10 @@ void TestShell::cleanup()
 {
     QFile::remove(Path(QStringLiteral("hold")));
     QVERIFY(WaitForNoChildren());
+    // Launchers are nobody's children here: wait until every one started has ended, so
+    // none writes into the next test's files.
+    QTRY_COMPARE_WITH_TIMEOUT(Lines(QStringLiteral("finished")), Lines(QStringLiteral("started")),
+                              10000);
     qputenv("PATH", originalPath);
 }
 
@@ -104,6 +127,12 @@ QStringList TestShell::RecordedArguments() const
     for (const QByteArray &field : fields)
         arguments << QString::fromUtf8(field);
     return arguments;
+}
+
+int TestShell::Lines(const QString &name) const
+{
+    QFile file(Path(name));
+    return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
 }
 
 bool TestShell::WaitForNoChildren()
@@ -146,7 +175,7 @@ void TestShell::urlArrivesAsOneUnchangedArgument()
 
     QVERIFY(ShellExecuteA(url.toUtf8().constData()));
     QTRY_COMPARE_WITH_TIMEOUT(RecordedArguments(), QStringList{url}, 10000);
-    QVERIFY(WaitForNoChildren()); // finished and reaped
+    QVERIFY(!HasChildren());
     for (const QString &marker : markers)
         QVERIFY2(!QFile::exists(Path(marker)), qPrintable(marker + " was created"));
 }
@@ -160,16 +189,40 @@ void TestShell::callerDoesNotWaitForTheLauncher()
     // Returns while the launcher is still running...
     QVERIFY(ShellExecuteA("mailto:stampwell@example.org"));
     QVERIFY2(!QFile::exists(Path(QStringLiteral("ended"))), "waited for the launcher to end");
-    QVERIFY(HasChildren());
     QTRY_COMPARE_WITH_TIMEOUT(RecordedArguments(), QStringList{"mailto:stampwell@example.org"},
                               10000);
-    QVERIFY(HasChildren());
-    QTest::qWait(100);
-    QVERIFY(HasChildren());
-
-    // ...and the launcher is reaped once it ends, without anyone asking.
+    // ...and the launcher runs on, but not as the caller's child.
+    QVERIFY(!HasChildren());
     QVERIFY(hold.remove());
-    QVERIFY(WaitForNoChildren());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Path(QStringLiteral("ended"))), 10000);
+}
+
+void TestShell::hangingLaunchersCostTheCallerNothing()
+{
+    QFile hold(Path(QStringLiteral("hold")));
+    QVERIFY(hold.open(QIODevice::WriteOnly));
+    hold.close();
+    const int threads = ThreadCount();
+    for (int click = 0; click < 20; ++click)
+        QVERIFY(ShellExecuteA("mailto:stampwell@example.org"));
+    QTRY_COMPARE_WITH_TIMEOUT(Lines(QStringLiteral("started")), 20, 10000);
+    QCOMPARE(Lines(QStringLiteral("finished")), 0); // all still hanging
+    QCOMPARE(ThreadCount(), threads);
+    QVERIFY(!HasChildren());
+}
+
+void TestShell::launcherGetsNoneOfTheCallersDescriptors()
+{
+    // A descriptor without close-on-exec, as a careless library might leave one.
+    const int fd = ::open("/dev/null", O_RDONLY);
+    QVERIFY(fd > 2);
+    qputenv("STAMPWELL_TEST_FD", QByteArray::number(fd));
+    QVERIFY(ShellExecuteA("mailto:stampwell@example.org"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Path(QStringLiteral("argv"))), 10000);
+    qunsetenv("STAMPWELL_TEST_FD");
+    ::close(fd);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Path(QStringLiteral("ended"))), 10000);
+    QVERIFY(!QFile::exists(Path(QStringLiteral("inherited"))));
 }
 
 void TestShell::missingLauncher()

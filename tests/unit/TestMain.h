@@ -1,37 +1,45 @@
 // What the widget tests share: main() with the program's own application object instead
 // of Qt Test's, so the tests see the same error display and event delivery as the
-// program; and a way to answer the error box.
+// program; and ways to answer the error box and modal windows.
 #pragma once
 
+#include "StampwellVersion.h"
 #include "toolkit/Application.h"
+#include "toolkit/Dialogs.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QTest>
-#include <QTimer>
+#include <utility>
 
-// While it lives, watches for the next modal message box, records what it shows and
-// presses its OK button.
-struct AnsweredBox {
-    AnsweredBox()
+// While it lives, answers every modal window the program shows (message boxes included)
+// through the toolkit's hook, from inside the window's own loop.
+class ModalAnswer {
+public:
+    explicit ModalAnswer(toolkit::TModalAnswer answer)
+        : previous_(toolkit::SetModalAnswer(std::move(answer)))
     {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            timer.stop();
-            shown = true;
-            caption = box->windowTitle();
-            text = box->text();
-            icon = box->icon();
-            buttons = box->buttons().size();
-            box->button(QMessageBox::Ok)->click();
-        });
-        timer.start();
     }
+    ~ModalAnswer() { toolkit::SetModalAnswer(std::move(previous_)); }
+    ModalAnswer(const ModalAnswer &) = delete;
+    ModalAnswer &operator=(const ModalAnswer &) = delete;
 
-    QTimer timer;
+private:
+    toolkit::TModalAnswer previous_;
+};
+
+// While it lives, answers the error box: records what it shows and presses its OK button.
+struct AnsweredBox {
+    ModalAnswer answer{[this](QWidget *window) {
+        auto *box = qobject_cast<QMessageBox *>(window);
+        QVERIFY2(box, "a modal window other than the error box");
+        shown = true;
+        caption = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        buttons = box->buttons().size();
+        box->button(QMessageBox::Ok)->click();
+    }};
     bool shown = false;
     QString caption;
     QString text;
@@ -45,7 +53,7 @@ struct AnsweredBox {
         qputenv("QT_QPA_PLATFORM", "offscreen");                                                   \
         toolkit::TApplication application(argv[0]);                                                \
         application.Initialize();                                                                  \
-        application.SetTitle(QStringLiteral("NuveltStampwell"));                                   \
+        application.SetTitle(QString::fromUtf8(stampwell::version::ProductTitle));                 \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \
     }

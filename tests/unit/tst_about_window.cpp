@@ -33,32 +33,26 @@ quint64 MemInfoKilobytes()
         total.match(QString::fromLatin1(file.readAll())).captured(1).toULongLong(), 4194303);
 }
 
-// While it lives, runs action on every About window that shows, once each. A window the
-// action leaves open is closed after a few seconds and counted as stuck, so a fault
-// fails the test instead of hanging it in the modal loop.
+// While it lives, runs action on every About window that shows. A window the action
+// leaves open is closed after a few seconds and counted as stuck, so a fault fails the
+// test instead of hanging it in the modal loop.
 struct WhenAboutShows {
     explicit WhenAboutShows(std::function<void(TfrmStampwellAbout *)> action)
+        : answer([this, action](QWidget *window) {
+              auto *about = qobject_cast<TfrmStampwellAbout *>(window);
+              QVERIFY2(about, "a modal window other than About");
+              windows.append(about);
+              action(about);
+              QTimer::singleShot(5000, about, [this, about] {
+                  if (about->isVisible()) {
+                      ++stuck;
+                      about->Close();
+                  }
+              });
+          })
     {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this, action] {
-            // A freed window's address may come back for the next one: mark the window.
-            TfrmStampwellAbout *about = frmStampwellAbout;
-            if (!about || !about->isVisible() || about->property("handled").toBool() ||
-                QApplication::activeModalWidget() != about)
-                return;
-            about->setProperty("handled", true);
-            windows.append(about);
-            action(about);
-            QTimer::singleShot(5000, about, [this, about] {
-                if (about->isVisible()) {
-                    ++stuck;
-                    about->Close();
-                }
-            });
-        });
-        timer.start();
     }
-    QTimer timer;
+    ModalAnswer answer;
     QList<QPointer<TfrmStampwellAbout>> windows;
     int stuck = 0;
 };

@@ -1,4 +1,5 @@
 // The main window: what New puts into the memo, the keys, errors, scrolling and placement.
+#include "IdentifierPattern.h"
 #include "StampwellAbout.h"
 #include "StampwellMain.h"
 #include "TestMain.h"
@@ -14,8 +15,8 @@
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QTimer>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 using toolkit::TBitBtn;
@@ -23,27 +24,31 @@ using toolkit::TMemo;
 
 namespace {
 
-const QRegularExpression identifier(
-    QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}$"));
+const QRegularExpression identifier(QLatin1Char('^') + IdentifierPattern + QLatin1Char('$'));
 
 // While it lives, ends every About window that opens, so a key that presses About
 // returns.
 struct AboutCloser {
-    AboutCloser()
-    {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [] {
-            if (frmStampwellAbout && frmStampwellAbout->isVisible())
-                frmStampwellAbout->Close();
-        });
-        timer.start();
-    }
-    QTimer timer;
+    ModalAnswer answer{[](QWidget *window) {
+        if (auto *about = qobject_cast<TfrmStampwellAbout *>(window))
+            about->Close();
+    }};
 };
 
 int FailingEntropy(void *, std::size_t)
 {
     return EIO;
+}
+
+// Interrupted far longer than anyone would wait, then a valid answer: a window that waits
+// for it either hangs or shows an identifier.
+int InterruptedEntropy(void *buffer, std::size_t size)
+{
+    static int calls = 0;
+    if (++calls % 1'000'000 != 0)
+        return EINTR;
+    std::memset(buffer, 0x5A, size);
+    return 0;
 }
 
 void *FailingAlloc(std::size_t)
@@ -77,6 +82,7 @@ private slots:
     void keys();
     void windowOpensWithFocusOnNew();
 
+    void declinedGeneratorChangesNothing_data();
     void declinedGeneratorChangesNothing();
     void textFormFailureIsShownAndMemoKept();
 
@@ -302,13 +308,20 @@ void TestMainWindow::windowOpensWithFocusOnNew()
     QCOMPARE(QApplication::focusWidget(), form->BtnNew);
 }
 
+void TestMainWindow::declinedGeneratorChangesNothing_data()
+{
+    QTest::addColumn<platform::EntropySource>("source");
+    QTest::newRow("failing") << platform::EntropySource(FailingEntropy);
+    QTest::newRow("interrupted for ever") << platform::EntropySource(InterruptedEntropy);
+}
+
 void TestMainWindow::declinedGeneratorChangesNothing()
 {
+    QFETCH(platform::EntropySource, source);
     form->Memo1->setPlainText(QStringLiteral("kept"));
-    platform::SetEntropySource(FailingEntropy);
+    platform::SetEntropySource(source);
     AnsweredBox box;
-    form->BtnNew->click();
-    QTest::qWait(50);
+    form->BtnNew->click(); // an error box would be shown and answered before it returns
     QVERIFY(!box.shown);
     QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("kept"));
 }

@@ -1,10 +1,12 @@
 // Start-up and shutdown of the application object: each test brings up an application
 // of its own, runs its loop and takes it down again.
 #include "StampwellMain.h"
+#include "StampwellVersion.h"
 #include "platform/Com.h"
 #include "toolkit/Application.h"
 
 #include <QPointer>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -21,6 +23,8 @@ private slots:
     void runEndsWhenTheMainWindowCloses();
     void shutdownTakesWindowsDownBeforeTheIdentifierServices();
     void firstWindowMadeIsTheMainWindow();
+    void failedStartSaysWhatFailedInOneLine_data();
+    void failedStartSaysWhatFailedInOneLine();
 };
 
 void TestStartup::runEndsWhenTheMainWindowCloses_data()
@@ -43,7 +47,7 @@ void TestStartup::runEndsWhenTheMainWindowCloses()
     QFETCH(std::function<void(TfrmStampwellMain *)>, closing);
     TApplication application("tst_startup");
     application.Initialize();
-    application.SetTitle(QStringLiteral("NuveltStampwell"));
+    application.SetTitle(QString::fromUtf8(stampwell::version::ProductTitle));
     application.CreateForm(frmStampwellMain);
     QCOMPARE(application.MainForm(), frmStampwellMain);
     QVERIFY(frmStampwellMain->isHidden()); // shown by Run, not before
@@ -107,6 +111,48 @@ void TestStartup::firstWindowMadeIsTheMainWindow()
     }
     QVERIFY(!first); // both belong to the application and go with it
     QVERIFY(!second);
+}
+
+void TestStartup::failedStartSaysWhatFailedInOneLine_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("display"); // empty: DISPLAY not set
+    QTest::addColumn<QString>("line");
+    QTest::newRow("no display") << "xcb"
+                                << ""
+                                << ": cannot open a display (DISPLAY is not set); start it "
+                                   "from a graphical session";
+    QTest::newRow("display not there")
+        << "xcb"
+        << ":9876"
+        << ": cannot open a display (:9876); start it from a graphical session";
+    QTest::newRow("no such platform plugin")
+        << "bogus"
+        << ":9876"
+        << R"(: cannot start: Could not find the Qt platform plugin "bogus" in "")";
+}
+
+// The real program, started the way a user would, with Qt's start-up failing.
+void TestStartup::failedStartSaysWhatFailedInOneLine()
+{
+    QFETCH(QString, platform);
+    QFETCH(QString, display);
+    QFETCH(QString, line);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (!display.isEmpty())
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(STAMPWELL_PROGRAM), {});
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit); // no core dump
+    QCOMPARE(program.exitCode(), 1);
+    QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()),
+             QStringLiteral(STAMPWELL_PROGRAM) + line + QLatin1Char('\n'));
+    QCOMPARE(program.readAllStandardOutput(), QByteArray());
 }
 
 QTEST_APPLESS_MAIN(TestStartup)
