@@ -4,6 +4,7 @@
 #include "StampwellAbout.h"
 #include "StampwellMain.h"
 #include "TestMain.h"
+#include "toolkit/Resources.h"
 
 #include <QImage>
 
@@ -80,7 +81,9 @@ void TestArtworkDensity::windowIconAtEachSize()
 {
     QFETCH(int, size);
     const QString name = QStringLiteral("MAINICON-%1").arg(size);
-    const QPixmap shown = qApp->windowIcon().pixmap(QSize(size, size), qApp->devicePixelRatio());
+    // The icon group main() gives the application as its window icon.
+    const QPixmap shown =
+        toolkit::LoadIcon("MAINICON").pixmap(QSize(size, size), qApp->devicePixelRatio());
     QCOMPARE(shown.deviceIndependentSize().toSize(), QSize(size, size));
     const QString mismatch = Mismatch(shown.toImage(), Drawn(ForDensity(name)), false);
     QVERIFY2(mismatch.isEmpty(), qPrintable(ForDensity(name) + ": " + mismatch));
