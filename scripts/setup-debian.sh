@@ -13,11 +13,11 @@ packages=(
     # benchmarks; the start-up benchmark watches windows map and paint through Xlib and
     # the X Damage extension
     libbenchmark-dev libx11-dev libxdamage-dev
-    # the Debian package: git archive of the last commit, dpkg-buildpackage and debhelper
-    # (dh with CMake, dh_strip's -dbgsym package), and the checks on what it ships: lintian,
-    # desktop-file-validate (desktop-file-utils), appstreamcli (appstream), groff for the
-    # manual page
-    git dpkg-dev debhelper lintian desktop-file-utils appstream groff-base
+    # the Debian package: git archive of the last commit, dpkg-buildpackage (which insists on
+    # build-essential) and debhelper (dh with CMake, dh_strip's -dbgsym package), and the
+    # checks on what it ships: lintian, desktop-file-validate (desktop-file-utils),
+    # appstreamcli (appstream), groff for the manual page
+    git dpkg-dev build-essential debhelper lintian desktop-file-utils appstream groff-base
 )
 
 missing=()
