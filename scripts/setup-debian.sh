@@ -15,6 +15,11 @@ packages=(
     libbenchmark-dev libx11-dev libxdamage-dev
     # libuuid: only the command line benchmark's reference, the program does not use it
     uuid-dev
+    # the Debian package: git archive of the last commit, dpkg-buildpackage (which insists on
+    # build-essential) and debhelper (dh with CMake, dh_strip's -dbgsym package), and the
+    # checks on what it ships: lintian, desktop-file-validate (desktop-file-utils),
+    # appstreamcli (appstream), groff for the manual page
+    git dpkg-dev build-essential debhelper lintian desktop-file-utils appstream groff-base
 )
 
 missing=()

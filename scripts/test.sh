@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine, then builds and runs every test twice: in the Release
-# build, and in a Debug build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# build, and in a Debug build with AddressSanitizer and UndefinedBehaviorSanitizer. Then builds
+# the Debian package and checks it (its contents, lintian and the desktop validators, and as
+# root an install-and-remove round trip).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,3 +16,6 @@ for preset in release sanitize; do
     echo "=== ${preset}: test"
     ctest --preset "$preset" -j "$jobs"
 done
+
+echo "=== package: build and check"
+scripts/check-package.sh

@@ -8,12 +8,15 @@
 // art: shapes are sampled at pixel centres so that edges stay crisp, outlines are one pixel wide,
 // and shading is quantised to a handful of steps so the palettes stay small.
 
+#include <QBuffer>
+#include <QImage>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <iostream>
 #include <map>
 #include <numbers>
@@ -157,6 +160,30 @@ public:
         return r;
     }
 
+    // A rim `width` pixels thick: the outline of a picture drawn at twice the size is twice as
+    // thick, so it looks the same at twice the scale. The covered pixels at most `width` side
+    // steps from an uncovered one: what peeling off rim() `width` times removes.
+    Mask rim(int width) const
+    {
+        const std::vector<int> steps = stepsTo(false);
+        Mask r(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                r.set(x, y, at(x, y) && steps[std::size_t(y * w + x)] <= width);
+        return r;
+    }
+
+    // The uncovered pixels at most `width` side steps from the shape.
+    Mask halo(int width) const
+    {
+        const std::vector<int> steps = stepsTo(true);
+        Mask r(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                r.set(x, y, !at(x, y) && steps[std::size_t(y * w + x)] <= width);
+        return r;
+    }
+
     Mask shifted(int dx, int dy) const
     {
         Mask r(w, h);
@@ -167,6 +194,32 @@ public:
     }
 
 private:
+    // For every pixel, the fewest side steps (up, down, left, right) to a pixel whose coverage
+    // is `covered`; beyond the edges every pixel counts as uncovered. Two sweeps, one from the
+    // top left and one from the bottom right, give the exact city-block distance.
+    std::vector<int> stepsTo(bool covered) const
+    {
+        const int far = w + h + 2;
+        const int edge = covered ? far : 1; // steps from a pixel on the edge to beyond it
+        std::vector<int> d(bits.size());
+        const auto at2 = [&](int x, int y) -> int & { return d[std::size_t(y * w + x)]; };
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                int v = at(x, y) == covered ? 0 : far;
+                v = std::min(
+                    {v, x > 0 ? at2(x - 1, y) + 1 : edge, y > 0 ? at2(x, y - 1) + 1 : edge});
+                at2(x, y) = v;
+            }
+        }
+        for (int y = h - 1; y >= 0; --y) {
+            for (int x = w - 1; x >= 0; --x) {
+                at2(x, y) = std::min({at2(x, y), x + 1 < w ? at2(x + 1, y) + 1 : edge,
+                                      y + 1 < h ? at2(x, y + 1) + 1 : edge});
+            }
+        }
+        return d;
+    }
+
     template <typename Op> Mask combine(const Mask &o, Op op) const
     {
         Mask r(w, h);
@@ -363,7 +416,24 @@ struct IconLayout {
     double toothHalf;       // half the width of a tooth
     double hubR;            // the dark hub in its middle
     double cogClip;         // teeth are cut off this far from the centre, left/right/up/down
+    int line = 1;           // width of the outlines and of the cross's light edges
 };
+
+// The same icon drawn at `size` pixels: every length grows by the same factor, outlines and
+// the shadow's offset to the nearest whole pixel, so that the picture stays crisp.
+IconLayout scaled(IconLayout L, int size)
+{
+    const double f = double(size) / L.size;
+    const auto whole = [f](int v) { return std::max(1, int(std::lround(v * f))); };
+    L.size = size;
+    for (double *v : {&L.cx, &L.cy, &L.r, &L.armHalf, &L.cogX, &L.cogY, &L.cogBody, &L.cogReach,
+                      &L.toothHalf, &L.hubR, &L.cogClip})
+        *v *= f;
+    L.shadowDx = whole(L.shadowDx);
+    L.shadowDy = whole(L.shadowDy);
+    L.line = whole(L.line);
+    return L;
+}
 
 Picture drawIcon(const IconLayout &L)
 {
@@ -381,7 +451,7 @@ Picture drawIcon(const IconLayout &L)
     // close to the sphere.
     const Mask shadow = sphere.shifted(L.shadowDx, L.shadowDy) - sphere;
     const Mask shadowNear =
-        shadow & (sphere.shifted(L.shadowDx - 1, L.shadowDy - 1) | sphere.halo());
+        shadow & (sphere.shifted(L.shadowDx - L.line, L.shadowDy - L.line) | sphere.halo(L.line));
     pic.paint(shadow, Colour{112, 104, 96});
     pic.paint(shadowNear, Colour{60, 54, 48});
 
@@ -401,14 +471,14 @@ Picture drawIcon(const IconLayout &L)
         pic.paint(bars, [&](double x, double y) { return shade(kRed, x, y); });
     } else {
         // Too small for shading: a dark brown bar with light yellow pixels along both sides.
-        pic.paint(bars.halo() & sphere, kLightYellow);
+        pic.paint(bars.halo(L.line) & sphere, kLightYellow);
         pic.paint(bars, kDarkBrown);
     }
 
-    pic.paint(sphere.rim(), kDarkBrown);
+    pic.paint(sphere.rim(L.line), kDarkBrown);
 
     // The cog, in front of everything, lit from the upper left and ringed in dark brown.
-    pic.paint(cogShape.halo(), kDarkBrown);
+    pic.paint(cogShape.halo(L.line), kDarkBrown);
     pic.paint(cogShape, [&](double x, double y) {
         const double t = quantise(0.5 - ((x - L.cogX) + (y - L.cogY)) / (2.5 * L.cogReach), 4);
         return ramp({{0.0, {212, 148, 0}}, {0.5, {252, 210, 16}}, {1.0, {255, 246, 150}}}, t);
@@ -417,74 +487,78 @@ Picture drawIcon(const IconLayout &L)
     return pic;
 }
 
-Picture mainIcon32()
+IconLayout mainIcon32()
 {
-    return drawIcon({.size = 32,
-                     .cx = 15.5,
-                     .cy = 14.5,
-                     .r = 12.7,
-                     .shadowDx = 2,
-                     .shadowDy = 2,
-                     .armHalf = 1.5,
-                     .redCross = true,
-                     .cogX = 8.0,
-                     .cogY = 24.0,
-                     .cogBody = 3.8,
-                     .cogReach = 5.4,
-                     .toothHalf = 1.0,
-                     .hubR = 1.2,
-                     .cogClip = 6.0});
+    return IconLayout{.size = 32,
+                      .cx = 15.5,
+                      .cy = 14.5,
+                      .r = 12.7,
+                      .shadowDx = 2,
+                      .shadowDy = 2,
+                      .armHalf = 1.5,
+                      .redCross = true,
+                      .cogX = 8.0,
+                      .cogY = 24.0,
+                      .cogBody = 3.8,
+                      .cogReach = 5.4,
+                      .toothHalf = 1.0,
+                      .hubR = 1.2,
+                      .cogClip = 6.0};
 }
 
-Picture mainIcon16()
+IconLayout mainIcon16()
 {
-    return drawIcon({.size = 16,
-                     .cx = 7.5,
-                     .cy = 7.5,
-                     .r = 6.6,
-                     .shadowDx = 1,
-                     .shadowDy = 1,
-                     .armHalf = 0.5,
-                     .redCross = false,
-                     .cogX = 4.0,
-                     .cogY = 12.0,
-                     .cogBody = 2.2,
-                     .cogReach = 3.6,
-                     .toothHalf = 0.6,
-                     .hubR = 0.8,
-                     .cogClip = 3.0});
+    return IconLayout{.size = 16,
+                      .cx = 7.5,
+                      .cy = 7.5,
+                      .r = 6.6,
+                      .shadowDx = 1,
+                      .shadowDy = 1,
+                      .armHalf = 0.5,
+                      .redCross = false,
+                      .cogX = 4.0,
+                      .cogY = 12.0,
+                      .cogBody = 2.2,
+                      .cogReach = 3.6,
+                      .toothHalf = 0.6,
+                      .hubR = 0.8,
+                      .cogClip = 3.0};
 }
 
 // ---------------------------------------------------------------------------------------------
 // The New button glyph: an olive "add" badge in front of a green tile holding a white face with
 // a pencil on it. Returned without its background; the button gets it on the colour key.
+// Designed on a 16-pixel grid; `scale` draws it that many times larger, every line as many
+// pixels thick.
 
-Picture newGlyph16()
+Picture newGlyph(int scale)
 {
-    const int n = 16;
+    const int k = scale;
+    const int n = 16 * k;
     Picture pic(n, n);
 
     // The tile, lower right: bevelled light at the top and left, dark at the right and bottom.
-    const double t0 = 4;
-    const double t1 = 16;
+    const double t0 = 4 * k;
+    const double t1 = 16 * k;
     const Mask tile = Mask::of(n, n, box(t0, t0, t1, t1));
     pic.paint(tile, Colour{40, 200, 40});
-    pic.paint(Mask::of(n, n, box(t0, t0, t1, t0 + 1)) | Mask::of(n, n, box(t0, t0, t0 + 1, t1)),
+    pic.paint(Mask::of(n, n, box(t0, t0, t1, t0 + k)) | Mask::of(n, n, box(t0, t0, t0 + k, t1)),
               Colour{150, 240, 140});
-    pic.paint(Mask::of(n, n, box(t1 - 1, t0, t1, t1)) | Mask::of(n, n, box(t0, t1 - 1, t1, t1)),
+    pic.paint(Mask::of(n, n, box(t1 - k, t0, t1, t1)) | Mask::of(n, n, box(t0, t1 - k, t1, t1)),
               Colour{0, 100, 16});
 
     // The face on the tile.
-    const Mask face = Mask::of(n, n, disc(10.0, 10.0, 4.3));
-    pic.paint(face, [](double x, double y) {
-        return ((x - 10) + (y - 10)) > 2.5 ? Colour{224, 236, 224} : Colour{250, 252, 246};
+    const double fc = 10.0 * k;
+    const Mask face = Mask::of(n, n, disc(fc, fc, 4.3 * k));
+    pic.paint(face, [&](double x, double y) {
+        return ((x - fc) + (y - fc)) > 2.5 * k ? Colour{224, 236, 224} : Colour{250, 252, 246};
     });
-    pic.paint(face.rim(), Colour{0, 110, 24});
+    pic.paint(face.rim(k), Colour{0, 110, 24});
 
     // The pencil, lying at 45 degrees from near the face's centre towards the upper right.
     // Along the pencil `s` counts diagonal half-steps from the point at (9, 11); across it `d`
-    // counts diagonals from its lit upper-left edge line. Pixels on one diagonal are 8-connected,
-    // so each diagonal makes a clean one-pixel line.
+    // counts diagonals from its lit upper-left edge line, both on the 16-pixel grid. Pixels on
+    // one diagonal are 8-connected, so each diagonal makes a clean line `scale` pixels thick.
     Mask pencil(n, n);
     Mask lit(n, n);
     Mask shaded(n, n);
@@ -493,8 +567,10 @@ Picture newGlyph16()
     Mask point(n, n);
     for (int y = 0; y < n; ++y) {
         for (int x = 0; x < n; ++x) {
-            const int d = x + y - 20;
-            const int s = x - y + 2;
+            const double gx = (x + 0.5) / k;
+            const double gy = (y + 0.5) / k;
+            const int d = int(std::floor(gx + gy - 21));
+            const int s = int(std::floor(gx - gy + 2));
             if (s < 0 || d < -1 || d > 2)
                 continue;
             // Sharpened: the outline closes in towards the point.
@@ -518,25 +594,25 @@ Picture newGlyph16()
     pic.paint(point & body, Colour{40, 40, 40});
 
     // The badge, upper left and in front.
-    const double bx = 5;
-    const double by = 5;
-    const Mask badge = Mask::of(n, n, disc(bx, by, 4.6));
+    const double bx = 5 * k;
+    const double by = 5 * k;
+    const Mask badge = Mask::of(n, n, disc(bx, by, 4.6 * k));
     pic.paint(badge, [&](double x, double y) {
-        const double t = quantise(0.5 - ((x - bx) + (y - by)) / 12.0, 3);
+        const double t = quantise(0.5 - ((x - bx) + (y - by)) / (12.0 * k), 3);
         return ramp({{0.0, {60, 64, 8}}, {1.0, {116, 120, 28}}}, t);
     });
     // Golden highlight along the inside of the rim at the upper left.
-    const Mask inner = badge - badge.rim();
-    const Mask glow = (inner.rim()) & Mask::of(n, n, [&](double x, double y) {
-                          return (x - bx) + (y - by) < -2.5;
+    const Mask inner = badge - badge.rim(k);
+    const Mask glow = (inner.rim(k)) & Mask::of(n, n, [&](double x, double y) {
+                          return (x - bx) + (y - by) < -2.5 * k;
                       });
     pic.paint(glow, Colour{236, 196, 48});
-    pic.paint(badge.rim(), [&](double x, double y) {
+    pic.paint(badge.rim(k), [&](double x, double y) {
         return (x - bx) + (y - by) < 0 ? Colour{184, 184, 184} : Colour{120, 120, 120};
     });
-    // The plus sign, two pixels thick so it sits on the badge's centre.
-    pic.paint(Mask::of(n, n, box(bx - 1, by - 3, bx + 1, by + 3)) |
-                  Mask::of(n, n, box(bx - 3, by - 1, bx + 3, by + 1)),
+    // The plus sign, two grid pixels thick so it sits on the badge's centre.
+    pic.paint(Mask::of(n, n, box(bx - k, by - 3 * k, bx + k, by + 3 * k)) |
+                  Mask::of(n, n, box(bx - 3 * k, by - k, bx + 3 * k, by + k)),
               Colour{255, 246, 212});
 
     return pic;
@@ -674,14 +750,174 @@ std::string toXpm(const Picture &pic, std::string_view name, std::optional<Hotsp
     return out.str();
 }
 
-// ---------------------------------------------------------------------------------------------
-// Checks on the finished pictures: what the program relies on when it loads them.
-
 void require(bool ok, const std::string &what)
 {
     if (!ok)
         throw std::runtime_error(what);
 }
+
+// ---------------------------------------------------------------------------------------------
+// PNG output, for the icon theme: Qt's own writer, which adds no time stamp or other varying
+// data, so a fresh run gives the same bytes.
+
+QImage toImage(const Picture &pic)
+{
+    QImage image(pic.width(), pic.height(), QImage::Format_ARGB32);
+    for (int y = 0; y < pic.height(); ++y) {
+        for (int x = 0; x < pic.width(); ++x) {
+            const auto &px = pic.at(x, y);
+            image.setPixel(x, y, px ? qRgb(px->r, px->g, px->b) : qRgba(0, 0, 0, 0));
+        }
+    }
+    return image;
+}
+
+std::string toPng(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    require(image.save(&buffer, "PNG"), "cannot encode a PNG picture");
+    return bytes.toStdString();
+}
+
+// A large icon with smooth edges: the picture drawn at `factor` times its size, each block of
+// factor x factor pixels averaged into one (Qt's area-averaging reduction).
+QImage smoothed(const Picture &large, int factor)
+{
+    return toImage(large)
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+        .scaled(large.width() / factor, large.height() / factor, Qt::IgnoreAspectRatio,
+                Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The application icon as SVG, for any size: the same layout as the pixel pictures, with the
+// quantised shading replaced by smooth gradients lit from the same direction.
+
+// Numbers as SVG wants them whatever the user's locale: a point, at most three decimals.
+std::string num(double v)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << std::fixed << std::setprecision(3) << v;
+    std::string s = out.str();
+    s.erase(s.find_last_not_of('0') + 1);
+    if (s.back() == '.')
+        s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
+std::string svgColour(Colour c)
+{
+    return hex(toRgb(c));
+}
+
+// A radial gradient with the ramp's brightest stop where the light falls straight onto the
+// sphere and its darkest at the far side.
+std::string svgSphereGradient(const std::string &id, const IconLayout &L,
+                              const std::vector<Stop> &stops)
+{
+    const double hx = L.cx + L.r * kLight.x * 0.8;
+    const double hy = L.cy + L.r * kLight.y * 0.8;
+    std::ostringstream out;
+    out << "  <radialGradient id=\"" << id << "\" gradientUnits=\"userSpaceOnUse\" cx=\"" << num(hx)
+        << "\" cy=\"" << num(hy) << "\" r=\"" << num(L.r * 1.9) << "\">\n";
+    for (auto it = stops.rbegin(); it != stops.rend(); ++it)
+        out << "   <stop offset=\"" << num(1 - it->at) << "\" stop-color=\""
+            << svgColour(it->colour) << "\"/>\n";
+    out << "  </radialGradient>\n";
+    return out.str();
+}
+
+// The cog: its round body and its teeth as rectangles turned about its centre.
+std::string svgCog(const IconLayout &L, const std::string &attributes)
+{
+    std::ostringstream out;
+    out << "  <g " << attributes << ">\n";
+    out << "   <circle cx=\"" << num(L.cogX) << "\" cy=\"" << num(L.cogY) << "\" r=\""
+        << num(L.cogBody) << "\"/>\n";
+    for (int k = 0; k < 8; ++k)
+        out << "   <rect x=\"" << num(L.cogX) << "\" y=\"" << num(L.cogY - L.toothHalf)
+            << "\" width=\"" << num(L.cogReach) << "\" height=\"" << num(2 * L.toothHalf)
+            << "\" transform=\"rotate(" << 45 * k << ' ' << num(L.cogX) << ' ' << num(L.cogY)
+            << ")\"/>\n";
+    out << "  </g>\n";
+    return out.str();
+}
+
+std::string iconSvg(const IconLayout &L)
+{
+    const std::string n = std::to_string(L.size);
+    const Colour cogLight{255, 246, 150};
+    const Colour cogMid{252, 210, 16};
+    const Colour cogDark{212, 148, 0};
+    const auto clipBox = [&](const std::string &id, double half) {
+        return "  <clipPath id=\"" + id + "\"><rect x=\"" + num(L.cogX - half) + "\" y=\"" +
+               num(L.cogY - half) + "\" width=\"" + num(2 * half) + "\" height=\"" + num(2 * half) +
+               "\"/></clipPath>\n";
+    };
+    const std::string sphere =
+        "cx=\"" + num(L.cx) + "\" cy=\"" + num(L.cy) + "\" r=\"" + num(L.r) + "\"";
+
+    std::ostringstream out;
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << n << "\" height=\"" << n
+        << "\" viewBox=\"0 0 " << n << ' ' << n << "\">\n"
+        << " <defs>\n"
+        << svgSphereGradient("gold", L, kGold) << svgSphereGradient("red", L, kRed)
+        << "  <radialGradient id=\"gloss\" gradientUnits=\"userSpaceOnUse\" cx=\""
+        << num(L.cx + L.r * kHalfway.x) << "\" cy=\"" << num(L.cy + L.r * kHalfway.y) << "\" r=\""
+        << num(L.r * 0.35) << "\">\n"
+        << "   <stop offset=\"0\" stop-color=\"" << svgColour(kGloss) << "\"/>\n"
+        << "   <stop offset=\"1\" stop-color=\"" << svgColour(kGloss) << "\" stop-opacity=\"0\"/>\n"
+        << "  </radialGradient>\n"
+        << "  <linearGradient id=\"cog\" gradientUnits=\"userSpaceOnUse\" x1=\""
+        << num(L.cogX - L.cogReach) << "\" y1=\"" << num(L.cogY - L.cogReach) << "\" x2=\""
+        << num(L.cogX + L.cogReach) << "\" y2=\"" << num(L.cogY + L.cogReach) << "\">\n"
+        << "   <stop offset=\"0\" stop-color=\"" << svgColour(cogLight) << "\"/>\n"
+        << "   <stop offset=\"0.5\" stop-color=\"" << svgColour(cogMid) << "\"/>\n"
+        << "   <stop offset=\"1\" stop-color=\"" << svgColour(cogDark) << "\"/>\n"
+        << "  </linearGradient>\n"
+        << "  <clipPath id=\"sphere\"><circle " << sphere << "/></clipPath>\n"
+        << clipBox("cogOutline", L.cogClip + L.line) << clipBox("cogBody", L.cogClip)
+        << " </defs>\n";
+
+    // Shadow, darker next to the sphere; then the sphere, its cross and its gloss; its rim.
+    out << " <circle cx=\"" << num(L.cx + L.shadowDx) << "\" cy=\"" << num(L.cy + L.shadowDy)
+        << "\" r=\"" << num(L.r) << "\" fill=\"#706860\"/>\n"
+        << " <circle cx=\"" << num(L.cx + L.shadowDx / 2.0) << "\" cy=\""
+        << num(L.cy + L.shadowDy / 2.0) << "\" r=\"" << num(L.r + L.line)
+        << "\" fill=\"#3C3630\"/>\n"
+        << " <circle " << sphere << " fill=\"url(#gold)\"/>\n"
+        << " <g clip-path=\"url(#sphere)\" fill=\"url(#red)\">\n"
+        << "  <rect x=\"" << num(L.cx - L.armHalf) << "\" y=\"0\" width=\"" << num(2 * L.armHalf)
+        << "\" height=\"" << n << "\"/>\n"
+        << "  <rect x=\"0\" y=\"" << num(L.cy - L.armHalf) << "\" width=\"" << n << "\" height=\""
+        << num(2 * L.armHalf) << "\"/>\n"
+        << " </g>\n"
+        << " <circle " << sphere << " fill=\"url(#gloss)\"/>\n"
+        << " <circle cx=\"" << num(L.cx) << "\" cy=\"" << num(L.cy) << "\" r=\""
+        << num(L.r - L.line / 2.0) << "\" fill=\"none\" stroke=\"" << svgColour(kDarkBrown)
+        << "\" stroke-width=\"" << L.line << "\"/>\n";
+
+    // The cog in front: a dark outline (the stroke's outer half), then the body over it.
+    out << " <g clip-path=\"url(#cogOutline)\">\n"
+        << svgCog(L, "fill=\"" + svgColour(kDarkBrown) + "\" stroke=\"" + svgColour(kDarkBrown) +
+                         "\" stroke-width=\"" + std::to_string(2 * L.line) +
+                         "\" stroke-linejoin=\"round\"")
+        << " </g>\n"
+        << " <g clip-path=\"url(#cogBody)\">\n"
+        << svgCog(L, "fill=\"url(#cog)\"") << " </g>\n"
+        << " <circle cx=\"" << num(L.cogX) << "\" cy=\"" << num(L.cogY) << "\" r=\"" << num(L.hubR)
+        << "\" fill=\"#845000\"/>\n"
+        << "</svg>\n";
+    return out.str();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Checks on the finished pictures: what the program relies on when it loads them.
 
 void checkIcon(const Picture &pic, const std::string &file)
 {
@@ -724,20 +960,34 @@ int main(int argc, char **argv)
         const std::filesystem::path dir = argv[1];
         std::filesystem::create_directories(dir);
 
-        const Picture icon16 = mainIcon16();
-        const Picture icon32 = mainIcon32();
+        const Picture icon16 = drawIcon(mainIcon16());
+        const Picture icon32 = drawIcon(mainIcon32());
         // The About window has no alpha: the icon's see-through pixels become the colour key.
         const Picture about32 = icon32.flattened(kFuchsia);
-        const Picture glyphArt = newGlyph16();
+        const Picture glyphArt = newGlyph(1);
         const Picture glyph = glyphArt.flattened(kFuchsia);
         const Picture cursor = cursor32();
 
+        // For a screen at twice the density: each of the window's pictures drawn at twice the
+        // size, named NAME@2x after the picture it stands in for.
+        const Picture icon16At2x = drawIcon(scaled(mainIcon16(), 32));
+        const Picture icon32At2x = drawIcon(scaled(mainIcon32(), 64));
+        const Picture about32At2x = icon32At2x.flattened(kFuchsia);
+        const Picture glyphArtAt2x = newGlyph(2);
+        const Picture glyphAt2x = glyphArtAt2x.flattened(kFuchsia);
+
         checkIcon(icon16, "MAINICON-16.xpm");
         checkIcon(icon32, "MAINICON-32.xpm");
+        checkIcon(icon16At2x, "MAINICON-16@2x.xpm");
+        checkIcon(icon32At2x, "MAINICON-32@2x.xpm");
         checkKeyed(about32, "ABOUT-32.xpm");
+        checkKeyed(about32At2x, "ABOUT-32@2x.xpm");
         // Only the background may carry the key colour.
         require(!glyphArt.colours().contains(kFuchsia), "NEWGLYPH-16.xpm: uses the fuchsia key");
+        require(!glyphArtAt2x.colours().contains(kFuchsia),
+                "NEWGLYPH-16@2x.xpm: uses the fuchsia key");
         checkKeyed(glyph, "NEWGLYPH-16.xpm");
+        checkKeyed(glyphAt2x, "NEWGLYPH-16@2x.xpm");
         checkCursor(cursor, "CURSOR_1.xpm");
 
         write(dir, "MAINICON-16.xpm", toXpm(icon16, "MAINICON_16"));
@@ -745,6 +995,24 @@ int main(int argc, char **argv)
         write(dir, "ABOUT-32.xpm", toXpm(about32, "ABOUT_32"));
         write(dir, "NEWGLYPH-16.xpm", toXpm(glyph, "NEWGLYPH_16"));
         write(dir, "CURSOR_1.xpm", toXpm(cursor, "CURSOR_1", Hotspot{kHotX, kHotY}));
+        write(dir, "MAINICON-16@2x.xpm", toXpm(icon16At2x, "MAINICON_16_2X"));
+        write(dir, "MAINICON-32@2x.xpm", toXpm(icon32At2x, "MAINICON_32_2X"));
+        write(dir, "ABOUT-32@2x.xpm", toXpm(about32At2x, "ABOUT_32_2X"));
+        write(dir, "NEWGLYPH-16@2x.xpm", toXpm(glyphAt2x, "NEWGLYPH_16_2X"));
+
+        // The desktop's icon theme: the window's own 16 and 32 pixel icons; the larger sizes
+        // drawn from the 32 pixel design with smooth edges, as a software centre shows them
+        // next to other applications' icons; and the same design as SVG for any other size.
+        write(dir, "MAINICON-16.png", toPng(toImage(icon16)));
+        write(dir, "MAINICON-32.png", toPng(toImage(icon32)));
+        for (const int size : {48, 64, 128, 256}) {
+            constexpr int finer = 4;
+            const Picture icon = drawIcon(scaled(mainIcon32(), size * finer));
+            const std::string file = "MAINICON-" + std::to_string(size) + ".png";
+            checkIcon(icon, file);
+            write(dir, file, toPng(smoothed(icon, finer)));
+        }
+        write(dir, "MAINICON.svg", iconSvg(mainIcon32()));
     } catch (const std::exception &e) {
         std::cerr << "make_artwork: " << e.what() << '\n';
         return 1;

@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# Checks the Debian package that scripts/package.sh builds: what it holds and declares, that
+# Debian's and freedesktop's validators accept it, and, when run as root, that it installs with
+# apt-get, runs from PATH and removes cleanly. Ends with the line "package: N passed, M failed"
+# and a non-zero exit status when anything failed.
+#
+# Usage: scripts/check-package.sh [file.deb]     (without a file, builds one with package.sh)
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+app_id=org.example.NuveltStampwell
+program=NuveltStampwell
+package=nuveltstampwell
+passed=0
+failed=0
+
+pass() {
+    echo "PASS: $1"
+    passed=$((passed + 1))
+}
+fail() {
+    echo "FAIL: $1"
+    [ $# -gt 1 ] && printf '%s\n' "$2" | sed 's/^/    /'
+    failed=$((failed + 1))
+}
+# check NAME COMMAND...: passes when the command succeeds; shows its output when it does not.
+check() {
+    local name=$1 output
+    shift
+    if output=$("$@" 2>&1); then pass "$name"; else fail "$name" "$output"; fi
+}
+# silent NAME COMMAND...: passes when the command succeeds and prints nothing at all.
+silent() {
+    local name=$1 output
+    shift
+    if output=$("$@" 2>&1) && [ -z "$output" ]; then pass "$name"; else fail "$name" "$output"; fi
+}
+finish() {
+    echo "package: $passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+    exit
+}
+
+deb=${1:-}
+if [ -z "$deb" ]; then
+    if ! built=$(scripts/package.sh); then
+        fail "scripts/package.sh builds the package" "$built"
+        finish
+    fi
+    deb=$(printf '%s\n' "$built" | tail -n 1)
+fi
+if [ -f "$deb" ] && [[ $deb == *.deb ]]; then pass "package.sh's last line names the .deb"; else
+    fail "package.sh's last line names the .deb" "$deb"
+    finish
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+dpkg-deb -x "$deb" "$work/root"
+field() { dpkg-deb --field "$deb" "$1"; }
+
+# What the package declares.
+version=$(field Version)
+check "package name is $package" test "$(field Package)" = "$package"
+check "Depends has the libraries found by the shared-library scan" \
+    grep -q 'libqt6widgets6' <<<"$(field Depends)"
+for need in fonts-liberation xdg-utils; do
+    check "Depends names $need" grep -qw "$need" <<<"$(field Depends)"
+done
+check "Recommends names qt6-wayland" grep -qw qt6-wayland <<<"$(field Recommends)"
+
+# What it installs.
+expected=(
+    usr/bin/$program
+    usr/share/applications/$app_id.desktop
+    usr/share/metainfo/$app_id.metainfo.xml
+    usr/share/icons/hicolor/scalable/apps/$app_id.svg
+    usr/share/man/man1/$program.1.gz
+    usr/share/doc/$package/copyright
+    usr/share/doc/$package/changelog.gz
+)
+for size in 16 32 48 64 128 256; do
+    expected+=(usr/share/icons/hicolor/${size}x$size/apps/$app_id.png)
+done
+for file in "${expected[@]}"; do
+    check "installs /$file" test -f "$work/root/$file"
+done
+for size in 16 32 48 64 128 256; do
+    check "the ${size}x$size icon is a ${size}x$size PNG" test \
+        "$(identify -format '%m %wx%h' "$work/root/usr/share/icons/hicolor/${size}x$size/apps/$app_id.png" 2>&1)" \
+        = "PNG ${size}x$size"
+done
+check "the scalable icon is SVG" grep -q '<svg ' "$work/root/usr/share/icons/hicolor/scalable/apps/$app_id.svg"
+check "copyright names the MIT licence of LICENSE" grep -q 'MIT' "$work/root/usr/share/doc/$package/copyright"
+
+# The binary: stripped, hardened, its debug symbols in the -dbgsym package beside it.
+binary=$work/root/usr/bin/$program
+check "the program is stripped" bash -c "! readelf -S '$binary' | grep -q '\.symtab'"
+check "the program is position independent" bash -c "readelf -h '$binary' | grep -q 'DYN'"
+check "the program is linked with full RELRO" bash -c "readelf -d '$binary' | grep -q 'BIND_NOW'"
+dbgsym=$(dirname "$deb")/${package}-dbgsym_${version}_$(field Architecture).deb
+check "the debug symbols are kept apart in ${dbgsym##*/}" \
+    bash -c "dpkg-deb -c '$dbgsym' | grep -q '/usr/lib/debug/.build-id/.*\.debug'"
+
+# One version and one home page everywhere: the package's, the metainfo's and the manual page's.
+metainfo=$work/root/usr/share/metainfo/$app_id.metainfo.xml
+check "the metainfo's release is the package version $version" \
+    grep -q "<release version=\"$version\"" "$metainfo"
+check "the package's Homepage is the metainfo's home page" \
+    grep -qF "<url type=\"homepage\">$(field Homepage)</url>" "$metainfo"
+check "the manual page carries the package version $version" \
+    bash -c "zcat '$work/root/usr/share/man/man1/$program.1.gz' | grep -q '^\.TH .*\"$program $version\"'"
+
+# Validators.
+# (lintian's hardening checks cover what the two checks above do not: fortified functions.)
+lintian_output=$(lintian --fail-on error,warning "$deb" 2>&1)
+status=$?
+lintian_output=$(grep -v 'running with root privileges' <<<"$lintian_output")
+echo "lintian: ${lintian_output:-(nothing)}"
+if [ $status -eq 0 ] && ! grep -q '^[EW]:' <<<"$lintian_output"; then pass "lintian: no error, no warning"; else
+    fail "lintian: no error, no warning" "$lintian_output"
+fi
+silent "desktop-file-validate says nothing" \
+    desktop-file-validate "$work/root/usr/share/applications/$app_id.desktop"
+appstream_output=$(appstreamcli validate --no-net "$metainfo" 2>&1)
+status=$?
+echo "appstreamcli: $appstream_output"
+if [ $status -eq 0 ] && ! grep -q '^[EW]:' <<<"$appstream_output"; then
+    pass "appstreamcli validate --no-net: no error, no warning"
+else
+    fail "appstreamcli validate --no-net: no error, no warning" "$appstream_output"
+fi
+zcat "$work/root/usr/share/man/man1/$program.1.gz" >"$work/$program.1"
+silent "groff -man -ww -z says nothing about the manual page" groff -man -ww -z "$work/$program.1"
+
+# Install, run from PATH, remove: only as root, where apt-get can do it.
+if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIP: the install round trip (needs root)"
+    finish
+fi
+apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 "$@"; }
+case $deb in /*) local_deb=$deb ;; *) local_deb=./$deb ;; esac
+# The package's run-time needs (xdg-utils, qt6-wayland) may not be installed yet.
+check "apt-get update" apt_get update
+check "apt-get install -y ${deb##*/}" apt_get install -y "$local_deb"
+check "$program is on PATH as /usr/bin/$program" test "$(command -v $program)" = /usr/bin/$program
+installed=$(dpkg -L $package 2>/dev/null)
+for file in "${expected[@]}"; do
+    check "/$file is installed" grep -qx "/$file" <<<"$installed"
+    check "/$file is in place" test -f "/$file"
+done
+check "every library of $program resolves" bash -c "ldd /usr/bin/$program && ! ldd /usr/bin/$program | grep -q 'not found'"
+check "apt-get remove --purge -y $package" apt_get remove --purge -y $package
+check "$program is no longer on PATH" bash -c "! command -v $program"
+for file in "${expected[@]}"; do
+    check "/$file is gone" test ! -e "/$file"
+done
+finish
