@@ -7,7 +7,7 @@ using toolkit::Application;
 
 int main(int argc, char *argv[])
 {
-    toolkit::TApplication application(argc > 0 ? argv[0] : "NuveltStampwell");
+    toolkit::TApplication application(argc, argv);
     Application->Initialize();
     Application->SetTitle(QString::fromLatin1(stampwell::version::ProductTitle));
     Application->CreateForm(frmStampwellMain);

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace toolkit {
@@ -16,9 +17,15 @@ TApplication *Application = nullptr;
 
 namespace {
 
-// Qt keeps a reference to argc and argv for the application's lifetime.
-int qtArgc = 1;
-char *qtArgv[2] = {nullptr, nullptr};
+// The command line of an application made from a name alone. Qt keeps a reference to argc
+// and argv for the application's lifetime.
+int nameOnlyArgc = 1;
+char *nameOnlyArgv[2] = {nullptr, nullptr};
+
+// What the missing-display report names: the program, and the display asked for with
+// -display (Qt takes that option out of the command line before it connects).
+const char *reportedProgram = "NuveltStampwell";
+const char *requestedDisplay = nullptr;
 
 // Qt's messages while it connects to the display. Without a display Qt would print
 // several and abort with a core dump; the program says so in one line and leaves.
@@ -30,9 +37,9 @@ void ReportMissingDisplay(QtMsgType type, const QMessageLogContext &, const QStr
         startupMessages.append(message); // shown once start-up has succeeded
         return;
     }
-    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray display = requestedDisplay ? QByteArray(requestedDisplay) : qgetenv("DISPLAY");
     std::fprintf(stderr, "%s: cannot open a display (%s); start it from a graphical session\n",
-                 qtArgv[0], display.isEmpty() ? "DISPLAY is not set" : display.constData());
+                 reportedProgram, display.isEmpty() ? "DISPLAY is not set" : display.constData());
     std::fflush(stderr);
     _exit(1);
 }
@@ -50,16 +57,33 @@ public:
     }
 };
 
-QtMessageHandler InstallDisplayCheck(const char *programName)
+int &InstallDisplayCheck(int &argc, char **argv)
 {
-    qtArgv[0] = const_cast<char *>(programName);
-    return qInstallMessageHandler(ReportMissingDisplay);
+    if (argc > 0)
+        reportedProgram = argv[0];
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-display") == 0 || std::strcmp(argv[i], "--display") == 0)
+            requestedDisplay = argv[i + 1];
+    qInstallMessageHandler(ReportMissingDisplay);
+    return argc;
+}
+
+int &NameOnlyCommandLine(const char *programName)
+{
+    nameOnlyArgv[0] = const_cast<char *>(programName);
+    nameOnlyArgc = 1;
+    return nameOnlyArgc;
 }
 
 } // namespace
 
 TApplication::TApplication(const char *programName)
-    : QApplication((InstallDisplayCheck(programName), qtArgc), qtArgv)
+    : TApplication(NameOnlyCommandLine(programName), nameOnlyArgv)
+{
+}
+
+TApplication::TApplication(int &argc, char **argv)
+    : QApplication(InstallDisplayCheck(argc, argv), argv)
 {
     qInstallMessageHandler(nullptr);
     for (const QString &message : std::as_const(startupMessages))
