@@ -52,19 +52,35 @@ private:
         return QTest::qWaitFor([&] { return !aboutWindow(0); }, 5000);
     }
 
-    // A click at a point of the About window's client area.
-    bool clickInAbout(quint64 window, QPoint at)
+    // A window's client area and its frame around it, in screen pixels.
+    QRect clientOf(quint64 window)
     {
-        const DesktopSession::ToolResult info =
-            m_desk->runTool("xwininfo", {"-id", QString::number(window)});
-        const QString text = QString::fromLocal8Bit(info.out);
+        const QString text = QString::fromLocal8Bit(
+            m_desk->runTool("xwininfo", {"-id", QString::number(window)}).out);
         const auto field = [&](const char *name) {
             return QRegularExpression(QString::fromLatin1(name) + R"(:\s*(-?\d+))")
                 .match(text)
                 .captured(1)
                 .toInt();
         };
-        const QPoint origin(field("Absolute upper-left X"), field("Absolute upper-left Y"));
+        return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                field("Height")};
+    }
+    QRect frameOf(quint64 window)
+    {
+        const QRegularExpressionMatch extents =
+            QRegularExpression(R"(=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+))")
+                .match(QString::fromLatin1(
+                    m_desk->runTool("xprop", {"-id", QString::number(window), "_NET_FRAME_EXTENTS"})
+                        .out));
+        return clientOf(window).adjusted(-extents.captured(1).toInt(), -extents.captured(3).toInt(),
+                                         extents.captured(2).toInt(), extents.captured(4).toInt());
+    }
+
+    // A click at a point of the About window's client area.
+    bool clickInAbout(quint64 window, QPoint at)
+    {
+        const QPoint origin = clientOf(window).topLeft();
         QTest::qWait(150);
         return m_desk
             ->runTool("xdotool", {"mousemove", QString::number(origin.x() + at.x()),
@@ -146,6 +162,57 @@ private slots:
         QVERIFY(m_desk->key("Escape"));
         QVERIFY(aboutGone());
         QCOMPARE(m_desk->copyAllFrom(kMemo), std::nullopt); // the memo is still empty
+    }
+
+    // The window manager learns that the About window is a modal dialog of the main window,
+    // which stays an ordinary window.
+    void isAModalDialogOfTheMainWindow()
+    {
+        const QStringList properties{"_NET_WM_WINDOW_TYPE", "WM_TRANSIENT_FOR", "_NET_WM_STATE"};
+        const DesktopSession::ToolResult main = m_desk->runTool(
+            "xprop", QStringList{"-id", QString::number(m_desk->windowId())} + properties);
+        QVERIFY(main.ok());
+        QVERIFY2(main.out.contains("= _NET_WM_WINDOW_TYPE_NORMAL"), main.out.constData());
+        QVERIFY2(main.out.contains("WM_TRANSIENT_FOR:  not found"), main.out.constData());
+
+        QVERIFY(m_desk->key("alt+a"));
+        const std::optional<quint64> about = aboutWindow();
+        QVERIFY(about);
+        QString info;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (info = QString::fromLatin1(
+                 m_desk->runTool("xprop", QStringList{"-id", QString::number(*about)} + properties)
+                     .out))
+                .contains("_NET_WM_STATE_MODAL"),
+            qPrintable(info), 3000);
+        QVERIFY2(info.contains("= _NET_WM_WINDOW_TYPE_DIALOG"), qPrintable(info));
+        const QRegularExpressionMatch owner =
+            QRegularExpression(R"(WM_TRANSIENT_FOR\(WINDOW\): window id # (0x[0-9a-f]+))")
+                .match(info);
+        QVERIFY2(owner.hasMatch(), qPrintable(info));
+        QCOMPARE(owner.captured(1).toULongLong(nullptr, 16), m_desk->windowId());
+    }
+
+    // A dialog still opens centred on the screen, not on its main window, at its own size.
+    void opensCentredOnTheScreen()
+    {
+        QVERIFY(
+            m_desk
+                ->runTool("xdotool", {"windowmove", QString::number(m_desk->windowId()), "0", "0"})
+                .ok());
+        QTest::qWait(300);
+        QVERIFY(m_desk->key("alt+a"));
+        const std::optional<quint64> about = aboutWindow();
+        QVERIFY(about);
+        QCOMPARE(clientOf(*about).size(), QSize(330, 302));
+        const QPoint screenCentre(m_desk->screenSize().width() / 2,
+                                  m_desk->screenSize().height() / 2);
+        QPoint offset;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (offset = frameOf(*about).center() - screenCentre).manhattanLength() <= 3,
+            qPrintable(
+                QStringLiteral("off the screen centre by %1,%2").arg(offset.x()).arg(offset.y())),
+            5000);
     }
 
     void contactLineHandsTheMailLinkToTheLauncher()
