@@ -10,6 +10,9 @@ packages=(
     fonts-liberation fonts-dejavu-core
     # end-to-end tests: a real X server, a window manager, keys, clicks and the clipboard
     xvfb openbox xdotool xclip x11-utils wmctrl imagemagick
+    # end-to-end accessibility test: a session bus, the accessibility bus and registry, and
+    # the AT-SPI client library for Python that reads the windows as a screen reader does
+    dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
     # benchmarks
     libbenchmark-dev
 )

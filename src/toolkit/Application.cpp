@@ -1,6 +1,7 @@
 #include "toolkit/Application.h"
 
 #include "platform/Com.h"
+#include "toolkit/Accessible.h"
 #include "toolkit/Exceptions.h"
 #include "toolkit/Forms.h"
 #include "toolkit/Resources.h"
@@ -95,6 +96,7 @@ TApplication::TApplication(int &argc, char **argv)
     setDesktopFileName(QStringLiteral("org.example.NuveltStampwell"));
     setWindowIcon(LoadIcon("MAINICON"));
     setStyle(new HintTimingStyle);
+    InstallAccessibleInterfaces();
 }
 
 TApplication::~TApplication()

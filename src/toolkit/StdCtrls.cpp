@@ -1,5 +1,6 @@
 #include "toolkit/StdCtrls.h"
 
+#include "toolkit/Accessible.h"
 #include "toolkit/Application.h"
 #include "toolkit/Forms.h"
 
@@ -7,6 +8,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QKeySequence>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -76,6 +78,7 @@ void TMemo::AddLine(const QString &text)
     document->setUndoRedoEnabled(undoable);
     setTextCursor(cursor);
     ensureCursorVisible();
+    Announce(text);
 }
 
 TLabel::TLabel(QWidget *parent) : QLabel(parent)
@@ -119,11 +122,21 @@ void TLabel::AdjustBounds()
                 size.height());
 }
 
+void TLabel::Click()
+{
+    Deliver([this] { emit OnClick(this); });
+}
+
+bool TLabel::Clickable() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&TLabel::OnClick));
+}
+
 void TLabel::mouseReleaseEvent(QMouseEvent *event)
 {
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Deliver([this] { emit OnClick(this); });
+        Click();
 }
 
 } // namespace toolkit

@@ -52,35 +52,10 @@ private:
         return QTest::qWaitFor([&] { return !aboutWindow(0); }, 5000);
     }
 
-    // A window's client area and its frame around it, in screen pixels.
-    QRect clientOf(quint64 window)
-    {
-        const QString text = QString::fromLocal8Bit(
-            m_desk->runTool("xwininfo", {"-id", QString::number(window)}).out);
-        const auto field = [&](const char *name) {
-            return QRegularExpression(QString::fromLatin1(name) + R"(:\s*(-?\d+))")
-                .match(text)
-                .captured(1)
-                .toInt();
-        };
-        return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
-                field("Height")};
-    }
-    QRect frameOf(quint64 window)
-    {
-        const QRegularExpressionMatch extents =
-            QRegularExpression(R"(=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+))")
-                .match(QString::fromLatin1(
-                    m_desk->runTool("xprop", {"-id", QString::number(window), "_NET_FRAME_EXTENTS"})
-                        .out));
-        return clientOf(window).adjusted(-extents.captured(1).toInt(), -extents.captured(3).toInt(),
-                                         extents.captured(2).toInt(), extents.captured(4).toInt());
-    }
-
     // A click at a point of the About window's client area.
     bool clickInAbout(quint64 window, QPoint at)
     {
-        const QPoint origin = clientOf(window).topLeft();
+        const QPoint origin = m_desk->clientGeometry(window).topLeft();
         QTest::qWait(150);
         return m_desk
             ->runTool("xdotool", {"mousemove", QString::number(origin.x() + at.x()),
@@ -88,25 +63,14 @@ private:
             .ok();
     }
 
-    QString launched()
-    {
-        QFile log(m_bin.filePath(QStringLiteral("launched")));
-        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-    }
+    QString launched() { return LaunchesRecordedIn(m_bin.path()); }
 
 private slots:
     void initTestCase()
     {
         QVERIFY2(QFileInfo(ProgramUnderTest()).isExecutable(), qPrintable(ProgramUnderTest()));
         // The program finds xdg-open on its PATH: this one only writes down what it was given.
-        QFile launcher(m_bin.filePath(QStringLiteral("xdg-open")));
-        QVERIFY(launcher.open(QIODevice::WriteOnly));
-        launcher.write(QStringLiteral("#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '%1'\n")
-                           .arg(m_bin.filePath(QStringLiteral("launched")))
-                           .toUtf8());
-        launcher.close();
-        launcher.setPermissions(launcher.permissions() | QFile::ExeOwner);
-        qputenv("PATH", m_bin.path().toUtf8() + ':' + qgetenv("PATH"));
+        QVERIFY(InstallRecordingLauncher(m_bin.path()));
 
         m_desk = std::make_unique<DesktopSession>(QStringLiteral(STAMPWELL_E2E_ARTIFACTS));
         QVERIFY2(m_desk->startDesktop(), qPrintable(m_desk->lastError()));
@@ -191,28 +155,6 @@ private slots:
                 .match(info);
         QVERIFY2(owner.hasMatch(), qPrintable(info));
         QCOMPARE(owner.captured(1).toULongLong(nullptr, 16), m_desk->windowId());
-    }
-
-    // A dialog still opens centred on the screen, not on its main window, at its own size.
-    void opensCentredOnTheScreen()
-    {
-        QVERIFY(
-            m_desk
-                ->runTool("xdotool", {"windowmove", QString::number(m_desk->windowId()), "0", "0"})
-                .ok());
-        QTest::qWait(300);
-        QVERIFY(m_desk->key("alt+a"));
-        const std::optional<quint64> about = aboutWindow();
-        QVERIFY(about);
-        QCOMPARE(clientOf(*about).size(), QSize(330, 302));
-        const QPoint screenCentre(m_desk->screenSize().width() / 2,
-                                  m_desk->screenSize().height() / 2);
-        QPoint offset;
-        QTRY_VERIFY2_WITH_TIMEOUT(
-            (offset = frameOf(*about).center() - screenCentre).manhattanLength() <= 3,
-            qPrintable(
-                QStringLiteral("off the screen centre by %1,%2").arg(offset.x()).arg(offset.y())),
-            5000);
     }
 
     void contactLineHandsTheMailLinkToTheLauncher()

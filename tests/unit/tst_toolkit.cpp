@@ -7,6 +7,7 @@
 #include "toolkit/StdCtrls.h"
 #include "ui_StampwellMain.h"
 
+#include <QAccessible>
 #include <QMessageBox>
 #include <QPainter>
 #include <QRegularExpression>
@@ -86,6 +87,7 @@ private slots:
     void glyphBottomLeftColourIsTransparent();
     void acceleratorIsTheLetterAfterAmpersand_data();
     void acceleratorIsTheLetterAfterAmpersand();
+    void addedLineIsAnnouncedFromTheFocusedControl();
 
     void modalShowingEndsWithTheResult_data();
     void modalShowingEndsWithTheResult();
@@ -288,24 +290,66 @@ void TestToolkit::acceleratorIsTheLetterAfterAmpersand_data()
 {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("letter");
+    QTest::addColumn<QString>("name");        // what a screen reader reads
+    QTest::addColumn<QStringList>("binding"); // and is told the Press action's key is
     QTest::newRow("first letter") << "&New"
-                                  << "N";
+                                  << "N"
+                                  << "New" << QStringList{"Alt+N"};
     QTest::newRow("lower case") << "Cl&ose"
-                                << "O";
+                                << "O"
+                                << "Close" << QStringList{"Alt+O"};
     QTest::newRow("none") << "OK"
-                          << "";
+                          << ""
+                          << "OK" << QStringList{};
     QTest::newRow("literal ampersand") << "Save && &Quit"
-                                       << "Q";
+                                       << "Q"
+                                       << "Save & Quit" << QStringList{"Alt+Q"};
 }
 
 void TestToolkit::acceleratorIsTheLetterAfterAmpersand()
 {
     QFETCH(QString, caption);
     QFETCH(QString, letter);
+    QFETCH(QString, name);
+    QFETCH(QStringList, binding);
     TButton button;
     button.setText(caption);
     QCOMPARE(QString(button.Accelerator().isNull() ? QString() : QString(button.Accelerator())),
              letter);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&button);
+    QVERIFY(accessible && accessible->actionInterface());
+    QCOMPARE(accessible->role(), QAccessible::Button);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(accessible->actionInterface()->keyBindingsForAction(
+                 QAccessibleActionInterface::pressAction()),
+             binding);
+}
+
+// A line the memo gets from the program is said by a screen reader: it is the description of
+// the control with the focus, until the focus moves on.
+void TestToolkit::addedLineIsAnnouncedFromTheFocusedControl()
+{
+    QWidget window;
+    auto *first = new TButton(&window);
+    auto *second = new TButton(&window);
+    auto *memo = new TMemo(&window);
+    first->setAccessibleDescription(QStringLiteral("its own"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    first->setFocus();
+    memo->AddLine(QStringLiteral("{one}"));
+    QCOMPARE(first->accessibleDescription(), QStringLiteral("{one}"));
+    memo->AddLine(QStringLiteral("{two}"));
+    QCOMPARE(first->accessibleDescription(), QStringLiteral("{two}"));
+
+    second->setFocus();
+    QCOMPARE(first->accessibleDescription(), QStringLiteral("its own"));
+    memo->AddLine(QStringLiteral("{three}"));
+    QCOMPARE(second->accessibleDescription(), QStringLiteral("{three}"));
+    memo->setFocus();
+    QCOMPARE(second->accessibleDescription(), QString());
+    QCOMPARE(memo->toPlainText(), QStringLiteral("{one}\n{two}\n{three}\n"));
 }
 
 void TestToolkit::modalShowingEndsWithTheResult_data()
