@@ -208,8 +208,8 @@ private slots:
     }
 
     // The identifier each press of New adds reaches the reader twice: as the text inserted
-    // into the memo, and as the new description of the control with the focus, which a
-    // reader speaks when it changes.
+    // into the memo, and as the new description of the control with the focus, read back
+    // after the change event (Qt 6.4 sends the object, not the text, with that event).
     void newIdentifierReachesTheReader_data()
     {
         QTest::addColumn<QStringList>("before"); // keys that place the focus
