@@ -4,6 +4,7 @@
 #include "toolkit/Forms.h"
 #include "toolkit/StdCtrls.h"
 
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeySequence>
@@ -108,9 +109,7 @@ private:
 // contact line) is a link whose Press action is the click; its hint is its description.
 class AccessibleLabel : public QAccessibleWidget {
 public:
-    explicit AccessibleLabel(TLabel *label) : QAccessibleWidget(label, QAccessible::StaticText)
-    {
-    }
+    explicit AccessibleLabel(TLabel *label) : QAccessibleWidget(label, QAccessible::StaticText) {}
 
     TLabel *label() const { return static_cast<TLabel *>(widget()); }
 
@@ -163,6 +162,50 @@ public:
     QStringList actionNames() const override { return {}; }
 };
 
+// A window's notice: text a reader says the moment the notice shows, whatever has the focus,
+// as it says a desktop notification. The notice is no widget: nothing of it is on screen, it
+// takes no place among the window's controls and never the focus. Its name is the text.
+class Notice : public QObject {
+public:
+    explicit Notice(QWidget *window) : QObject(window) {}
+
+    static Notice *Of(QWidget *window)
+    {
+        for (QObject *child : window->children())
+            if (auto *notice = dynamic_cast<Notice *>(child))
+                return notice;
+        return new Notice(window);
+    }
+
+    QString text;
+};
+
+class AccessibleNotice : public QAccessibleObject {
+public:
+    explicit AccessibleNotice(Notice *notice) : QAccessibleObject(notice) {}
+
+    Notice *notice() const { return static_cast<Notice *>(object()); }
+
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(notice()->parent());
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? notice()->text : QString();
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.readOnly = true;
+        return state;
+    }
+};
+
 QAccessibleInterface *ToolkitAccessible(const QString &, QObject *object)
 {
     if (auto *form = qobject_cast<TForm *>(object))
@@ -173,12 +216,10 @@ QAccessibleInterface *ToolkitAccessible(const QString &, QObject *object)
         return new AccessibleLabel(label);
     if (auto *panel = qobject_cast<TPanel *>(object))
         return new AccessiblePanel(panel);
+    if (auto *notice = dynamic_cast<Notice *>(object))
+        return new AccessibleNotice(notice);
     return nullptr;
 }
-
-// The control whose description carries an announcement, and its own description.
-QPointer<QWidget> announcer;
-QString ownDescription;
 
 } // namespace
 
@@ -190,24 +231,17 @@ void InstallAccessibleInterfaces()
 
 void Announce(const QString &text)
 {
-    QWidget *focus = QApplication::focusWidget();
-    if (!focus)
+    // The reader's user is at the active window; with none active, nobody is there to hear.
+    QWidget *window = QApplication::activeWindow();
+    if (!window)
         return;
-    if (focus != announcer) {
-        if (announcer)
-            announcer->setAccessibleDescription(ownDescription);
-        announcer = focus;
-        ownDescription = focus->accessibleDescription();
-        QObject::connect(
-            qApp, &QApplication::focusChanged, focus,
-            [] {
-                if (announcer)
-                    announcer->setAccessibleDescription(ownDescription);
-                announcer = nullptr;
-            },
-            Qt::SingleShotConnection);
-    }
-    focus->setAccessibleDescription(text);
+    Notice *notice = Notice::Of(window);
+    notice->text = text;
+    // The name first, so that a reader which keeps names does not say the previous one.
+    QAccessibleEvent named(notice, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
+    QAccessibleEvent shown(notice, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
 }
 
 } // namespace toolkit

@@ -11,11 +11,11 @@ namespace toolkit {
 // Lets Qt find the toolkit's accessible interfaces; the application object calls it.
 void InstallAccessibleInterfaces();
 
-// Lets a screen reader say text now. Qt has no announcement of its own before 6.8; a reader
-// speaks a change of the focused control's accessible description, so text becomes that
-// description until the focus moves on, when the control gets its own back. (Qt 6.4's AT-SPI
-// bridge sends the changed object instead of the new text with that event; a reader that
-// speaks the event's text, as Orca 43 does, stays silent there until Qt is newer.)
+// Lets a screen reader say text now, without moving the focus or changing anything on
+// screen: the active window's notice (an object only a reader sees) shows with text as its
+// name, and a reader speaks a notice as it shows, as Orca does. Qt has no announcement of its
+// own before 6.8, and a change of the focused control's description is no way round: Qt 6.4
+// sends the changed object instead of the new text with that event, which Orca does not speak.
 void Announce(const QString &text);
 
 } // namespace toolkit

@@ -27,6 +27,8 @@ SPOKEN_EVENTS = (
     "object:property-change:accessible-name",
     "object:text-changed:insert",
     "object:state-changed:focused",
+    # a notice a reader speaks as it shows, wherever the focus is
+    "object:state-changed:showing",
 )
 
 

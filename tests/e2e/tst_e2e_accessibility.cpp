@@ -207,32 +207,22 @@ private slots:
         QVERIFY2(controls >= 4, dump(all).constData()); // the window and at least three controls
     }
 
-    // The identifier each press of New adds reaches the reader twice: as the text inserted
-    // into the memo, and as the new description of the control with the focus, read back
-    // after the change event (Qt 6.4 sends the object, not the text, with that event).
+    // The identifier each press of New adds reaches the reader twice, wherever the focus is:
+    // as the text inserted into the memo, and as the name of the window's notice as it shows,
+    // which a reader speaks (see readerSpeaksTheNewIdentifier).
     void newIdentifierReachesTheReader_data()
     {
         QTest::addColumn<QStringList>("before"); // keys that place the focus
         QTest::addColumn<QString>("press");
-        QTest::addColumn<QString>("focusRole");
-        QTest::addColumn<QString>("focusName");
-        QTest::newRow("Enter on New") << QStringList{} << "Return"
-                                      << "push button"
-                                      << "New";
-        QTest::newRow("N on New") << QStringList{} << "n"
-                                  << "push button"
-                                  << "New";
-        QTest::newRow("Alt+N in the memo") << QStringList{"shift+Tab"} << "alt+n"
-                                           << "text"
-                                           << "Identifiers";
+        QTest::newRow("Enter on New") << QStringList{} << "Return";
+        QTest::newRow("N on New") << QStringList{} << "n";
+        QTest::newRow("Alt+N in the memo") << QStringList{"shift+Tab"} << "alt+n";
     }
 
     void newIdentifierReachesTheReader()
     {
         QFETCH(QStringList, before);
         QFETCH(QString, press);
-        QFETCH(QString, focusRole);
-        QFETCH(QString, focusName);
         if (!before.isEmpty())
             QVERIFY(m_desk->key(before));
         std::unique_ptr<QProcess> listener =
@@ -244,7 +234,7 @@ private slots:
         for (int pressing = 1; pressing <= 2; ++pressing) {
             QVERIFY(m_desk->key(press));
             QString inserted;
-            QString described;
+            QString noticed;
             const bool heard = QTest::qWaitFor(
                 [&] {
                     while (listener->canReadLine()) {
@@ -254,18 +244,17 @@ private slots:
                         if (type == QLatin1String("object:text-changed:insert") &&
                             event["name"].toString() == QLatin1String("Identifiers"))
                             inserted = event["data"].toString().trimmed();
-                        if (type ==
-                                QLatin1String("object:property-change:accessible-description") &&
-                            event["focused"].toBool() && event["role"].toString() == focusRole &&
-                            event["name"].toString() == focusName)
-                            described = event["description"].toString();
+                        if (type == QLatin1String("object:state-changed:showing") &&
+                            event["role"].toString() == QLatin1String("notification") &&
+                            event["detail"].toInt() == 1)
+                            noticed = event["name"].toString();
                     }
-                    return !inserted.isEmpty() && !described.isEmpty();
+                    return !inserted.isEmpty() && !noticed.isEmpty();
                 },
                 5000);
-            QVERIFY2(heard, qPrintable("inserted: " + inserted + ", described: " + described));
+            QVERIFY2(heard, qPrintable("inserted: " + inserted + ", noticed: " + noticed));
             QVERIFY2(kIdentifier.match(inserted).hasMatch(), qPrintable("inserted: " + inserted));
-            QCOMPARE(described, inserted);
+            QCOMPARE(noticed, inserted);
         }
         listener->kill();
         listener->waitForFinished(2000);

@@ -87,7 +87,7 @@ private slots:
     void glyphBottomLeftColourIsTransparent();
     void acceleratorIsTheLetterAfterAmpersand_data();
     void acceleratorIsTheLetterAfterAmpersand();
-    void addedLineIsAnnouncedFromTheFocusedControl();
+    void addedLineIsSaidByTheWindowsNotice();
 
     void modalShowingEndsWithTheResult_data();
     void modalShowingEndsWithTheResult();
@@ -325,30 +325,49 @@ void TestToolkit::acceleratorIsTheLetterAfterAmpersand()
              binding);
 }
 
-// A line the memo gets from the program is said by a screen reader: it is the description of
-// the control with the focus, until the focus moves on.
-void TestToolkit::addedLineIsAnnouncedFromTheFocusedControl()
+namespace {
+
+// The names of the window's notices as a screen reader reads them.
+QStringList NoticesOf(QWidget *window)
+{
+    QStringList names;
+    for (QObject *child : window->children()) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(child);
+        if (accessible && accessible->role() == QAccessible::Notification &&
+            accessible->parent() == QAccessible::queryAccessibleInterface(window))
+            names.append(accessible->text(QAccessible::Name));
+    }
+    return names;
+}
+
+} // namespace
+
+// A line the memo gets from the program is said by a screen reader: the window has one notice,
+// which carries the latest line wherever the focus is, and nothing else changes: not the
+// focus, not a control's description, not the window's controls as a reader counts them.
+void TestToolkit::addedLineIsSaidByTheWindowsNotice()
 {
     QWidget window;
-    auto *first = new TButton(&window);
-    auto *second = new TButton(&window);
+    auto *button = new TButton(&window);
     auto *memo = new TMemo(&window);
-    first->setAccessibleDescription(QStringLiteral("its own"));
+    button->setAccessibleDescription(QStringLiteral("its own"));
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
+    const int controls = QAccessible::queryAccessibleInterface(&window)->childCount();
 
-    first->setFocus();
+    button->setFocus();
     memo->AddLine(QStringLiteral("{one}"));
-    QCOMPARE(first->accessibleDescription(), QStringLiteral("{one}"));
+    QCOMPARE(NoticesOf(&window), QStringList{"{one}"});
     memo->AddLine(QStringLiteral("{two}"));
-    QCOMPARE(first->accessibleDescription(), QStringLiteral("{two}"));
+    QCOMPARE(NoticesOf(&window), QStringList{"{two}"});
+    QVERIFY(button->hasFocus());
+    QCOMPARE(button->accessibleDescription(), QStringLiteral("its own"));
 
-    second->setFocus();
-    QCOMPARE(first->accessibleDescription(), QStringLiteral("its own"));
-    memo->AddLine(QStringLiteral("{three}"));
-    QCOMPARE(second->accessibleDescription(), QStringLiteral("{three}"));
     memo->setFocus();
-    QCOMPARE(second->accessibleDescription(), QString());
+    memo->AddLine(QStringLiteral("{three}"));
+    QCOMPARE(NoticesOf(&window), QStringList{"{three}"});
+    QCOMPARE(memo->accessibleDescription(), QString());
+    QCOMPARE(QAccessible::queryAccessibleInterface(&window)->childCount(), controls);
     QCOMPARE(memo->toPlainText(), QStringLiteral("{one}\n{two}\n{three}\n"));
 }
 
