@@ -13,6 +13,8 @@ packages=(
     # end-to-end accessibility test: a session bus, the accessibility bus and registry, and
     # the AT-SPI client library for Python that reads the windows as a screen reader does
     dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
+    # ... and a real screen reader, whose speech (logged, never sounded) that test checks
+    orca
     # end-to-end Wayland test: a compositor with a headless back end, Qt's Wayland plugin
     weston qt6-wayland
     # benchmarks

@@ -3,6 +3,7 @@
 
     atspi_probe.py tree APP                one JSON list of every object of APP's windows
     atspi_probe.py press APP ROLE NAME     runs the Press action of the object so named
+    atspi_probe.py text APP ROLE NAME      prints the text of the object so named
     atspi_probe.py listen APP SECONDS      after a "ready" line, one JSON line per event of
                                            APP that a reader speaks from, for SECONDS
 
@@ -113,6 +114,16 @@ def press(app_name, role, name):
         sys.exit("the Press action failed")
 
 
+def text(app_name, role, name):
+    target = find(application(app_name), role, name)
+    if target is None:
+        sys.exit("no %s named %r" % (role, name))
+    content = target.get_text_iface()
+    if content is None:
+        sys.exit("the %s named %r has no text" % (role, name))
+    sys.stdout.write(content.get_text(0, -1))
+
+
 def listen(app_name, seconds):
     def heard(event):
         source = event.source
@@ -145,6 +156,8 @@ def main(argv):
         tree(argv[2])
     elif len(argv) == 5 and argv[1] == "press":
         press(argv[2], argv[3], argv[4])
+    elif len(argv) == 5 and argv[1] == "text":
+        text(argv[2], argv[3], argv[4])
     elif len(argv) == 4 and argv[1] == "listen":
         listen(argv[2], float(argv[3]))
     else:

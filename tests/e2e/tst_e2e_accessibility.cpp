@@ -1,6 +1,6 @@
 // The windows as a screen reader finds them: the real program on the private desktop with a
 // session bus and the accessibility bus, read through AT-SPI by atspi_probe.py the way a
-// reader (Orca) reads it.
+// reader (Orca) reads it, and what Orca itself says.
 
 #include "DesktopSession.h"
 
@@ -21,6 +21,12 @@ const QString kContactLine = QStringLiteral("Robin Quill(stampwell@example.org)"
 const QString kMailLink = QStringLiteral("mailto: stampwell@example.org?subject=NuveltStampwell");
 const QRegularExpression kIdentifier(
     QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
+// An identifier anywhere in what a reader says.
+const QRegularExpression kSpokenIdentifier(
+    QStringLiteral("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}"));
+// A line of Orca's debug log with what it sends to speech, followed by the voice, as in
+// "SPEECH OUTPUT: 'New push button.'{'established': False}".
+const QRegularExpression kOrcaSpeech(QStringLiteral("SPEECH OUTPUT: '(.*?)' ?(\\{.*)?$"));
 
 // Roles of the containers a reader passes by without a word (Orca's "layout only").
 const QStringList kLayoutRoles{"filler", "panel"};
@@ -89,6 +95,80 @@ private:
 
     bool openAbout() { return m_desk->key("alt+a") && !objects("About").isEmpty(); }
 
+    // Orca on this desktop's buses, started by the first test that listens to it and kept for
+    // the rest. No synthesizer and no sound: what Orca sends to speech is read from its debug
+    // log, written a line at a time so that the test can read along.
+    QTemporaryDir m_orcaHome;
+    std::unique_ptr<QProcess> m_orca;
+    qint64 m_orcaLogRead = 0;
+    QStringList m_orcaSaid; // heard, and not yet waited for
+
+    QString orcaLog() const { return m_orcaHome.filePath(QStringLiteral("debug.log")); }
+
+    bool startOrca()
+    {
+        QFile customizations(m_orcaHome.filePath(QStringLiteral("orca-customizations.py")));
+        if (!customizations.open(QIODevice::WriteOnly) ||
+            customizations.write("import orca.debug\n"
+                                 "orca.debug.debugFile.reconfigure(line_buffering=True)\n") < 0)
+            return false;
+        customizations.close();
+        m_orca = m_desk->startTool(
+            STAMPWELL_E2E_ORCA,
+            {"--user-prefs", m_orcaHome.path(), "--debug-file", orcaLog(), "--disable", "braille"});
+        return m_orca->waitForStarted(5000) && !heardFromOrca("Screen reader on.", 20000).isEmpty();
+    }
+
+    void stopOrca()
+    {
+        if (!m_orca)
+            return;
+        m_orca->terminate();
+        if (!m_orca->waitForFinished(5000)) {
+            m_orca->kill();
+            m_orca->waitForFinished(2000);
+        }
+        m_orca.reset();
+    }
+
+    // Waits up to timeoutMs for Orca to say something that matches; what it said up to that
+    // is used up, the match is returned. Empty if Orca said no such thing in time.
+    QString heardFromOrca(const QRegularExpression &what, int timeoutMs)
+    {
+        QString heard;
+        (void)QTest::qWaitFor(
+            [&] {
+                QFile log(orcaLog());
+                if (log.open(QIODevice::ReadOnly) && log.seek(m_orcaLogRead)) {
+                    QByteArray lines = log.readAll();
+                    lines.truncate(lines.lastIndexOf('\n') + 1); // whole lines only
+                    m_orcaLogRead += lines.size();
+                    for (const QByteArray &line : lines.split('\n')) {
+                        const QRegularExpressionMatch said =
+                            kOrcaSpeech.match(QString::fromUtf8(line));
+                        if (said.hasMatch())
+                            m_orcaSaid.append(said.captured(1));
+                    }
+                }
+                while (!m_orcaSaid.isEmpty()) {
+                    const QString said = m_orcaSaid.takeFirst();
+                    if (what.match(said).hasMatch()) {
+                        heard = said;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            timeoutMs);
+        return heard;
+    }
+    QString heardFromOrca(const QString &exactly, int timeoutMs)
+    {
+        return heardFromOrca(QRegularExpression(QRegularExpression::anchoredPattern(
+                                 QRegularExpression::escape(exactly))),
+                             timeoutMs);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -109,7 +189,11 @@ private slots:
 
     void cleanup() { m_desk->stopProgram(); }
 
-    void cleanupTestCase() { m_desk.reset(); }
+    void cleanupTestCase()
+    {
+        stopOrca();
+        m_desk.reset();
+    }
 
     void controlsAsAReaderFindsThem_data()
     {
@@ -258,6 +342,56 @@ private slots:
         }
         listener->kill();
         listener->waitForFinished(2000);
+    }
+
+    // What Orca says for each press of New: the identifier the press adds, whether the focus
+    // is on New or in the memo, and nothing moves the focus meanwhile.
+    void readerSpeaksTheNewIdentifier_data()
+    {
+        QTest::addColumn<QStringList>("before"); // keys that place the focus
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<QString>("focusSaid"); // what Orca says when the focus gets there
+        QTest::newRow("Enter on New") << QStringList{} << "Return"
+                                      << "";
+        QTest::newRow("N on New") << QStringList{} << "n"
+                                  << "";
+        QTest::newRow("Alt+N on New") << QStringList{} << "alt+n"
+                                      << "";
+        QTest::newRow("Alt+N in the memo") << QStringList{"shift+Tab"} << "alt+n"
+                                           << "Identifiers text.";
+    }
+
+    void readerSpeaksTheNewIdentifier()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QString, press);
+        QFETCH(QString, focusSaid);
+        if (!m_orca) {
+            // Orca first, as on a desktop where it runs, so that it sees the window appear.
+            m_desk->stopProgram();
+            QVERIFY2(startOrca(), "Orca did not start");
+            QVERIFY2(m_desk->launch(ProgramUnderTest(), kTitle), qPrintable(m_desk->lastError()));
+        }
+        // Orca follows this program: the focus on New as the window appeared.
+        QVERIFY2(!heardFromOrca("New push button.", 10000).isEmpty(),
+                 qPrintable(m_orcaSaid.join(" | ")));
+        if (!before.isEmpty()) {
+            QVERIFY(m_desk->key(before));
+            QVERIFY(!heardFromOrca(focusSaid, 5000).isEmpty());
+        }
+
+        QStringList spoken;
+        for (int pressing = 1; pressing <= 2; ++pressing) {
+            QVERIFY(m_desk->key(press));
+            const QString said = heardFromOrca(kSpokenIdentifier, 5000);
+            QVERIFY2(!said.isEmpty(), "Orca said no identifier");
+            spoken.append(kSpokenIdentifier.match(said).captured());
+        }
+        const DesktopSession::ToolResult memo =
+            m_desk->runTool(STAMPWELL_E2E_PYTHON,
+                            probeArguments({"text", kApplication, "text", "Identifiers"}), 10000);
+        QVERIFY2(memo.ok(), memo.err.constData());
+        QCOMPARE(spoken, QString::fromUtf8(memo.out).split('\n', Qt::SkipEmptyParts));
     }
 
     // The contact line's Press action does what a click does: the mail link goes to the
