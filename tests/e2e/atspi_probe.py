@@ -4,6 +4,7 @@
     atspi_probe.py tree APP                one JSON list of every object of APP's windows
     atspi_probe.py press APP ROLE NAME     runs the Press action of the object so named
     atspi_probe.py text APP ROLE NAME      prints the text of the object so named
+    atspi_probe.py centre APP ROLE NAME    prints "X Y", the object's centre on the screen
     atspi_probe.py listen APP SECONDS      after a "ready" line, one JSON line per event of
                                            APP that a reader speaks from, for SECONDS
 
@@ -124,6 +125,14 @@ def text(app_name, role, name):
     sys.stdout.write(content.get_text(0, -1))
 
 
+def centre(app_name, role, name):
+    target = find(application(app_name), role, name)
+    if target is None:
+        sys.exit("no %s named %r" % (role, name))
+    box = target.get_extents(Atspi.CoordType.SCREEN)
+    print(box.x + box.width // 2, box.y + box.height // 2)
+
+
 def listen(app_name, seconds):
     def heard(event):
         source = event.source
@@ -158,6 +167,8 @@ def main(argv):
         press(argv[2], argv[3], argv[4])
     elif len(argv) == 5 and argv[1] == "text":
         text(argv[2], argv[3], argv[4])
+    elif len(argv) == 5 and argv[1] == "centre":
+        centre(argv[2], argv[3], argv[4])
     elif len(argv) == 4 and argv[1] == "listen":
         listen(argv[2], float(argv[3]))
     else:

@@ -357,6 +357,8 @@ private slots:
                                   << "";
         QTest::newRow("Alt+N on New") << QStringList{} << "alt+n"
                                       << "";
+        QTest::newRow("click on New") << QStringList{} << "click"
+                                      << "";
         QTest::newRow("Alt+N in the memo") << QStringList{"shift+Tab"} << "alt+n"
                                            << "Identifiers text.";
     }
@@ -380,9 +382,18 @@ private slots:
             QVERIFY(!heardFromOrca(focusSaid, 5000).isEmpty());
         }
 
+        QPoint newButton; // in the window, where a reader finds New
+        if (press == QLatin1String("click")) {
+            const DesktopSession::ToolResult centre = m_desk->runTool(
+                STAMPWELL_E2E_PYTHON,
+                probeArguments({"centre", kApplication, "push button", "New"}), 10000);
+            const QList<QByteArray> xy = centre.out.trimmed().split(' ');
+            QVERIFY2(centre.ok() && xy.size() == 2, centre.err.constData());
+            newButton = QPoint(xy[0].toInt(), xy[1].toInt()) - m_desk->clientGeometry().topLeft();
+        }
         QStringList spoken;
         for (int pressing = 1; pressing <= 2; ++pressing) {
-            QVERIFY(m_desk->key(press));
+            QVERIFY(newButton.isNull() ? m_desk->key(press) : m_desk->click(newButton));
             const QString said = heardFromOrca(kSpokenIdentifier, 5000);
             QVERIFY2(!said.isEmpty(), "Orca said no identifier");
             spoken.append(kSpokenIdentifier.match(said).captured());
