@@ -10,6 +10,13 @@ packages=(
     fonts-liberation fonts-dejavu-core
     # end-to-end tests: a real X server, a window manager, keys, clicks and the clipboard
     xvfb openbox xdotool xclip x11-utils wmctrl imagemagick
+    # end-to-end accessibility test: a session bus, the accessibility bus and registry, and
+    # the AT-SPI client library for Python that reads the windows as a screen reader does
+    dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
+    # ... and a real screen reader, whose speech (logged, never sounded) that test checks
+    orca
+    # end-to-end Wayland test: a compositor with a headless back end, Qt's Wayland plugin
+    weston qt6-wayland
     # benchmarks; the start-up benchmark watches windows map and paint through Xlib and
     # the X Damage extension
     libbenchmark-dev libx11-dev libxdamage-dev

@@ -12,7 +12,7 @@ int main(int argc, char *argv[])
 {
     if (const auto status = cli::RunIfCommandLine(argc, argv))
         return *status;
-    toolkit::TApplication application(argc > 0 ? argv[0] : version::ProductTitle);
+    toolkit::TApplication application(argc, argv);
     // Who the program is, for the desktop, the window manager and the error box.
     QApplication::setApplicationName(QString::fromUtf8(version::ProductTitle));
     QApplication::setApplicationVersion(QString::fromUtf8(version::ProductVersion));

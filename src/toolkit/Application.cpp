@@ -1,6 +1,7 @@
 #include "toolkit/Application.h"
 
 #include "platform/Com.h"
+#include "toolkit/Accessible.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Exceptions.h"
 #include "toolkit/Forms.h"
@@ -8,6 +9,7 @@
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace toolkit {
@@ -16,9 +18,15 @@ TApplication *Application = nullptr;
 
 namespace {
 
-// Qt keeps a reference to argc and argv for the application's lifetime.
-int qtArgc = 1;
-char *qtArgv[2] = {nullptr, nullptr};
+// The command line of an application made from a name alone. Qt keeps a reference to argc
+// and argv for the application's lifetime.
+int nameOnlyArgc = 1;
+char *nameOnlyArgv[2] = {nullptr, nullptr};
+
+// What the missing-display report names: the program, and the display asked for with
+// -display (Qt takes that option out of the command line before it connects).
+const char *reportedProgram = "NuveltStampwell";
+const char *requestedDisplay = nullptr;
 
 // Qt's messages while it starts its platform plugin. When that fails Qt prints several
 // and aborts with a core dump; the program says in one line what failed and leaves.
@@ -35,7 +43,8 @@ QByteArray StartupFailure(const QString &fatalMessage)
     for (const StartupMessage &message : std::as_const(startupMessages))
         if (message.category == "qt.qpa.xcb" &&
             message.text.startsWith(QLatin1String("could not connect to display"))) {
-            const QByteArray display = qgetenv("DISPLAY");
+            const QByteArray display =
+                requestedDisplay ? QByteArray(requestedDisplay) : qgetenv("DISPLAY");
             return "cannot open a display (" +
                    (display.isEmpty() ? QByteArray("DISPLAY is not set") : display) +
                    "); start it from a graphical session";
@@ -52,7 +61,7 @@ void ReportStartupFailure(QtMsgType type, const QMessageLogContext &context, con
         startupMessages.append({QByteArray(context.category ? context.category : ""), message});
         return;
     }
-    std::fprintf(stderr, "%s: %s\n", qtArgv[0], StartupFailure(message).constData());
+    std::fprintf(stderr, "%s: %s\n", reportedProgram, StartupFailure(message).constData());
     std::fflush(stderr);
     _exit(1);
 }
@@ -70,16 +79,33 @@ public:
     }
 };
 
-QtMessageHandler InstallDisplayCheck(const char *programName)
+int &InstallDisplayCheck(int &argc, char **argv)
 {
-    qtArgv[0] = const_cast<char *>(programName);
-    return qInstallMessageHandler(ReportStartupFailure);
+    if (argc > 0)
+        reportedProgram = argv[0];
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-display") == 0 || std::strcmp(argv[i], "--display") == 0)
+            requestedDisplay = argv[i + 1];
+    qInstallMessageHandler(ReportStartupFailure);
+    return argc;
+}
+
+int &NameOnlyCommandLine(const char *programName)
+{
+    nameOnlyArgv[0] = const_cast<char *>(programName);
+    nameOnlyArgc = 1;
+    return nameOnlyArgc;
 }
 
 } // namespace
 
 TApplication::TApplication(const char *programName)
-    : QApplication((InstallDisplayCheck(programName), qtArgc), qtArgv)
+    : TApplication(NameOnlyCommandLine(programName), nameOnlyArgv)
+{
+}
+
+TApplication::TApplication(int &argc, char **argv)
+    : QApplication(InstallDisplayCheck(argc, argv), argv)
 {
     qInstallMessageHandler(nullptr);
     for (const StartupMessage &message : std::as_const(startupMessages))
@@ -88,6 +114,7 @@ TApplication::TApplication(const char *programName)
     Application = this;
     setQuitOnLastWindowClosed(false);
     setStyle(new HintTimingStyle);
+    InstallAccessibleInterfaces();
 }
 
 TApplication::~TApplication()

@@ -15,7 +15,10 @@ class TForm;
 class TApplication : public QApplication {
     Q_OBJECT
 public:
-    // The command line is not the program's: Qt is given only the program's name.
+    // Qt takes its own options (-platform, -style, -display, ...) out of the command line;
+    // argc and argv must outlive the application object.
+    TApplication(int &argc, char **argv);
+    // An application whose command line is the name alone.
     explicit TApplication(const char *programName);
     ~TApplication() override;
 

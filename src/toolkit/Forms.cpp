@@ -415,6 +415,10 @@ int TForm::ShowModal()
 {
     QPointer<QWidget> previous = QApplication::activeWindow();
     modalResult_ = mrNone;
+    // Shown modally, the window is a dialog of the one that was active: the window manager
+    // keeps it above that window and gives it no task-bar entry of its own.
+    if (windowType() != Qt::Dialog)
+        setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
     setWindowModality(Qt::ApplicationModal);
     winId();
     if (previous && previous->windowHandle())

@@ -44,9 +44,10 @@ public:
 
     void SetModalResult(int result);
 
-    // Shows the window with every other window disabled and runs a nested event loop until
-    // its modal result is set (mrCancel when the application terminates meanwhile); then
-    // hides it and activates the window that was active before. Returns the modal result.
+    // Shows the window, as a dialog of the active window, with every other window disabled
+    // and runs a nested event loop until its modal result is set (mrCancel when the
+    // application terminates meanwhile); then hides it and activates the window that was
+    // active before. Returns the modal result.
     int ShowModal();
 
     // Closes the window: a modal one ends its showing with mrCancel; the main window ends

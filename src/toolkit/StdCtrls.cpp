@@ -1,5 +1,6 @@
 #include "toolkit/StdCtrls.h"
 
+#include "toolkit/Accessible.h"
 #include "toolkit/Application.h"
 #include "toolkit/Forms.h"
 #include "toolkit/Resources.h"
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -80,6 +82,7 @@ void TMemo::AddLine(const QString &text)
     document->setUndoRedoEnabled(undoable);
     setTextCursor(cursor);
     ensureCursorVisible();
+    Announce(text);
 }
 
 void TMemo::contextMenuEvent(QContextMenuEvent *event)
@@ -144,11 +147,21 @@ void TLabel::AdjustBounds()
                 size.height());
 }
 
+void TLabel::Click()
+{
+    Deliver([this] { emit OnClick(this); });
+}
+
+bool TLabel::Clickable() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&TLabel::OnClick));
+}
+
 void TLabel::mouseReleaseEvent(QMouseEvent *event)
 {
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Deliver([this] { emit OnClick(this); });
+        Click();
 }
 
 } // namespace toolkit

@@ -67,7 +67,7 @@ public:
     // Appends text as a line of its own at the very end: a line break follows it when the
     // memo is empty or ends with one, and precedes it otherwise. Any selection collapses,
     // the caret stands after the insertion, and the insertion cannot be undone. Costs the
-    // same however long the memo is.
+    // same however long the memo is. A screen reader announces the line.
     void AddLine(const QString &text);
 
 signals:
@@ -97,6 +97,11 @@ public:
     // Shows text, resizing to it under AutoSize.
     void SetCaption(const QString &text);
     void AdjustBounds();
+
+    // Raises OnClick, as a click with the mouse does; Clickable tells whether anything
+    // handles it.
+    void Click();
+    bool Clickable() const;
 
 signals:
     void OnClick(QObject *Sender);

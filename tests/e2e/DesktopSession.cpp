@@ -79,6 +79,20 @@ template <typename Condition> bool waitUntil(Condition condition, int timeoutMs)
     return true;
 }
 
+// The first line a starting server writes to its standard output, which it does once it
+// accepts connections; empty when none comes within the start timeout.
+QByteArray firstLineOf(QProcess &server)
+{
+    QByteArray out;
+    const bool announced = waitUntil(
+        [&] {
+            out += server.readAllStandardOutput();
+            return out.contains('\n') || server.state() == QProcess::NotRunning;
+        },
+        kStartTimeoutMs);
+    return announced && out.contains('\n') ? out.left(out.indexOf('\n')).trimmed() : QByteArray();
+}
+
 } // namespace
 
 DesktopSession::DesktopSession(const QString &artifactDir) : m_artifactDir(artifactDir) {}
@@ -89,6 +103,7 @@ DesktopSession::~DesktopSession()
     for (auto &owner : m_clipboardOwners)
         stopProcess(owner, 0);
     stopProcess(m_wm, 2000);
+    stopProcess(m_sessionBus, 2000);
     stopProcess(m_xvfb, 3000);
 }
 
@@ -133,7 +148,33 @@ QProcessEnvironment DesktopSession::toolEnvironment() const
     env.insert("HOME", m_home.path());
     env.insert("LANG", "C.UTF-8");
     env.insert("DISPLAY", m_display);
+    if (!m_sessionBusAddress.isEmpty())
+        env.insert("DBUS_SESSION_BUS_ADDRESS", m_sessionBusAddress);
     return env;
+}
+
+bool DesktopSession::startSessionBus()
+{
+    // The bus listens in the session's own directory and prints its address once it accepts
+    // connections; services (the accessibility bus) start from the system's service files.
+    m_sessionBus = spawn("dbus-daemon",
+                         {"--session", "--nofork", "--nopidfile", "--print-address=1",
+                          "--address=unix:dir=" + m_home.path()},
+                         toolEnvironment());
+    m_sessionBus->setStandardErrorFile(m_home.filePath("dbus.log"));
+    m_sessionBus->start();
+    if (!m_sessionBus->waitForStarted(kToolTimeoutMs))
+        return fail("dbus-daemon did not start: " + m_sessionBus->errorString());
+    const QByteArray address = firstLineOf(*m_sessionBus);
+    if (address.isEmpty())
+        return fail("dbus-daemon did not announce its address");
+    m_sessionBusAddress = QString::fromUtf8(address.trimmed());
+    return true;
+}
+
+void DesktopSession::setProgramVariable(const QString &name, const QString &value)
+{
+    m_programVariables.insert(name, value);
 }
 
 bool DesktopSession::startDesktop()
@@ -151,16 +192,9 @@ bool DesktopSession::startDesktop()
     m_xvfb->start();
     if (!m_xvfb->waitForStarted(kToolTimeoutMs))
         return fail("Xvfb did not start: " + m_xvfb->errorString());
-    QByteArray number;
-    const bool announced = waitUntil(
-        [&] {
-            number += m_xvfb->readAllStandardOutput();
-            return number.contains('\n') || m_xvfb->state() == QProcess::NotRunning;
-        },
-        kStartTimeoutMs);
     bool isNumber = false;
-    const int displayNumber = number.trimmed().toInt(&isNumber);
-    if (!announced || !isNumber) {
+    const int displayNumber = firstLineOf(*m_xvfb).toInt(&isNumber);
+    if (!isNumber) {
         QFile log(m_home.filePath("xvfb.log"));
         log.open(QIODevice::ReadOnly);
         return fail("Xvfb did not announce a display: " + QString::fromLocal8Bit(log.readAll()));
@@ -219,6 +253,7 @@ bool DesktopSession::launch(const QString &program, const QString &windowTitle,
         if (outside.contains(name))
             env.insert(name, outside.value(name));
     }
+    env.insert(m_programVariables);
 
     m_program = spawn(program, args, env);
     m_program->setStandardOutputFile(m_home.filePath("program.out"));
@@ -310,6 +345,13 @@ DesktopSession::ToolResult DesktopSession::runTool(const QString &tool, const QS
     result.out = process.readAllStandardOutput();
     result.err = process.readAllStandardError();
     return result;
+}
+
+std::unique_ptr<QProcess> DesktopSession::startTool(const QString &tool, const QStringList &args)
+{
+    auto process = spawn(tool, args, toolEnvironment());
+    process->start();
+    return process;
 }
 
 bool DesktopSession::sendInput(const QStringList &xdotoolArgs, int timeoutMs)
@@ -415,11 +457,12 @@ std::optional<QString> DesktopSession::copyAllFrom(QPoint clientPos)
     return text;
 }
 
-QRect DesktopSession::clientGeometry()
+QRect DesktopSession::clientGeometry(quint64 window)
 {
     // xwininfo reports the client window itself: its absolute position is the top left of the
     // client area, inside openbox's frame.
-    const ToolResult r = runTool("xwininfo", {"-id", hexWindow()});
+    const ToolResult r =
+        runTool("xwininfo", {"-id", window ? QString::number(window) : hexWindow()});
     if (!r.ok())
         return {};
     const QString info = QString::fromLocal8Bit(r.out);
@@ -553,4 +596,24 @@ QString ProgramUnderTest()
 {
     const QString chosen = qEnvironmentVariable("STAMPWELL_E2E_PROGRAM");
     return chosen.isEmpty() ? QStringLiteral(STAMPWELL_E2E_PROGRAM) : chosen;
+}
+
+bool InstallRecordingLauncher(const QString &dir)
+{
+    QFile launcher(QDir(dir).filePath(QStringLiteral("xdg-open")));
+    if (!launcher.open(QIODevice::WriteOnly))
+        return false;
+    launcher.write(QStringLiteral("#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '%1'\n")
+                       .arg(QDir(dir).filePath(QStringLiteral("launched")))
+                       .toUtf8());
+    launcher.close();
+    launcher.setPermissions(launcher.permissions() | QFile::ExeOwner);
+    qputenv("PATH", dir.toUtf8() + ':' + qgetenv("PATH"));
+    return true;
+}
+
+QString LaunchesRecordedIn(const QString &dir)
+{
+    QFile log(QDir(dir).filePath(QStringLiteral("launched")));
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
 }

@@ -16,6 +16,12 @@
 // sanitized build), so another build can be tested without reconfiguring.
 QString ProgramUnderTest();
 
+// Puts a stand-in for the desktop's URL launcher (xdg-open) into dir and dir first on the PATH
+// of the test and of everything it starts. The stand-in only writes down how it was called,
+// one "<argument count>|<first argument>" line each time, for LaunchesRecordedIn(dir).
+bool InstallRecordingLauncher(const QString &dir);
+QString LaunchesRecordedIn(const QString &dir);
+
 // A private X desktop (Xvfb + openbox) with one program on it, driven from outside the way a
 // person would drive it: real key presses and mouse clicks through the X server (xdotool), the
 // clipboard read back with xclip, screenshots with ImageMagick.
@@ -43,6 +49,13 @@ public:
     // Starts Xvfb (1280x1024x24, 96 dpi) on a free display and openbox on it, and waits until
     // the window manager has announced itself. On failure lastError() tells why.
     bool startDesktop();
+
+    // Starts a D-Bus session bus of the desktop's own (dbus-daemon), which the program and
+    // the tools then use; on it the accessibility bus starts on demand. On failure
+    // lastError() tells why.
+    bool startSessionBus();
+    // An environment variable the program gets on top of its clean environment.
+    void setProgramVariable(const QString &name, const QString &value);
 
     // Starts program on the desktop with a clean environment and waits until its top-level
     // window titled exactly windowTitle is mapped, framed by the window manager and active.
@@ -79,7 +92,8 @@ public:
     std::optional<QString> clipboard();
 
     // Client area and frame (client plus the window manager's decoration), in screen pixels.
-    QRect clientGeometry();
+    // The client area can be another window's of the desktop.
+    QRect clientGeometry(quint64 window = 0);
     QRect frameGeometry();
     QString windowTitle();
     quint64 activeWindow();
@@ -105,6 +119,8 @@ public:
     // Runs an X client against this desktop, killed after timeoutMs.
     ToolResult runTool(const QString &tool, const QStringList &args, int timeoutMs = 5000,
                        const QByteArray &input = {});
+    // Starts one that runs alongside the test; it dies with the test at the latest.
+    std::unique_ptr<QProcess> startTool(const QString &tool, const QStringList &args);
 
 private:
     QProcessEnvironment toolEnvironment() const;
@@ -128,5 +144,8 @@ private:
     std::unique_ptr<QProcess> m_xvfb;
     std::unique_ptr<QProcess> m_wm;
     std::unique_ptr<QProcess> m_program;
+    std::unique_ptr<QProcess> m_sessionBus;
+    QString m_sessionBusAddress;
+    QProcessEnvironment m_programVariables;
     std::vector<std::unique_ptr<QProcess>> m_clipboardOwners;
 };

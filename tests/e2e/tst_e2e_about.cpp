@@ -55,16 +55,7 @@ private:
     // A click at a point of the About window's client area.
     bool clickInAbout(quint64 window, QPoint at)
     {
-        const DesktopSession::ToolResult info =
-            m_desk->runTool("xwininfo", {"-id", QString::number(window)});
-        const QString text = QString::fromLocal8Bit(info.out);
-        const auto field = [&](const char *name) {
-            return QRegularExpression(QString::fromLatin1(name) + R"(:\s*(-?\d+))")
-                .match(text)
-                .captured(1)
-                .toInt();
-        };
-        const QPoint origin(field("Absolute upper-left X"), field("Absolute upper-left Y"));
+        const QPoint origin = m_desk->clientGeometry(window).topLeft();
         QTest::qWait(150);
         return m_desk
             ->runTool("xdotool", {"mousemove", QString::number(origin.x() + at.x()),
@@ -72,25 +63,14 @@ private:
             .ok();
     }
 
-    QString launched()
-    {
-        QFile log(m_bin.filePath(QStringLiteral("launched")));
-        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-    }
+    QString launched() { return LaunchesRecordedIn(m_bin.path()); }
 
 private slots:
     void initTestCase()
     {
         QVERIFY2(QFileInfo(ProgramUnderTest()).isExecutable(), qPrintable(ProgramUnderTest()));
         // The program finds xdg-open on its PATH: this one only writes down what it was given.
-        QFile launcher(m_bin.filePath(QStringLiteral("xdg-open")));
-        QVERIFY(launcher.open(QIODevice::WriteOnly));
-        launcher.write(QStringLiteral("#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '%1'\n")
-                           .arg(m_bin.filePath(QStringLiteral("launched")))
-                           .toUtf8());
-        launcher.close();
-        launcher.setPermissions(launcher.permissions() | QFile::ExeOwner);
-        qputenv("PATH", m_bin.path().toUtf8() + ':' + qgetenv("PATH"));
+        QVERIFY(InstallRecordingLauncher(m_bin.path()));
 
         m_desk = std::make_unique<DesktopSession>(QStringLiteral(STAMPWELL_E2E_ARTIFACTS));
         QVERIFY2(m_desk->startDesktop(), qPrintable(m_desk->lastError()));
@@ -146,6 +126,35 @@ private slots:
         QVERIFY(m_desk->key("Escape"));
         QVERIFY(aboutGone());
         QCOMPARE(m_desk->copyAllFrom(kMemo), std::nullopt); // the memo is still empty
+    }
+
+    // The window manager learns that the About window is a modal dialog of the main window,
+    // which stays an ordinary window.
+    void isAModalDialogOfTheMainWindow()
+    {
+        const QStringList properties{"_NET_WM_WINDOW_TYPE", "WM_TRANSIENT_FOR", "_NET_WM_STATE"};
+        const DesktopSession::ToolResult main = m_desk->runTool(
+            "xprop", QStringList{"-id", QString::number(m_desk->windowId())} + properties);
+        QVERIFY(main.ok());
+        QVERIFY2(main.out.contains("= _NET_WM_WINDOW_TYPE_NORMAL"), main.out.constData());
+        QVERIFY2(main.out.contains("WM_TRANSIENT_FOR:  not found"), main.out.constData());
+
+        QVERIFY(m_desk->key("alt+a"));
+        const std::optional<quint64> about = aboutWindow();
+        QVERIFY(about);
+        QString info;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (info = QString::fromLatin1(
+                 m_desk->runTool("xprop", QStringList{"-id", QString::number(*about)} + properties)
+                     .out))
+                .contains("_NET_WM_STATE_MODAL"),
+            qPrintable(info), 3000);
+        QVERIFY2(info.contains("= _NET_WM_WINDOW_TYPE_DIALOG"), qPrintable(info));
+        const QRegularExpressionMatch owner =
+            QRegularExpression(R"(WM_TRANSIENT_FOR\(WINDOW\): window id # (0x[0-9a-f]+))")
+                .match(info);
+        QVERIFY2(owner.hasMatch(), qPrintable(info));
+        QCOMPARE(owner.captured(1).toULongLong(nullptr, 16), m_desk->windowId());
     }
 
     void contactLineHandsTheMailLinkToTheLauncher()

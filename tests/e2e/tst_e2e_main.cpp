@@ -458,7 +458,9 @@ private slots:
 
     // --- Starting without a desktop -------------------------------------------------------
 
-    void startWithoutDisplayFailsWithOneLine()
+    // What a program started outside a graphical session sees: no DISPLAY, WAYLAND_DISPLAY or
+    // QT_QPA_PLATFORM.
+    static QProcessEnvironment environmentWithoutDisplay()
     {
         QProcessEnvironment env;
         env.insert("PATH", qEnvironmentVariable("PATH", "/usr/bin:/bin"));
@@ -467,9 +469,24 @@ private slots:
             if (qEnvironmentVariableIsSet(name))
                 env.insert(name, qEnvironmentVariable(name));
         }
+        return env;
+    }
+
+    void startWithoutDisplayFailsWithOneLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("named"); // what the line names as the display it tried
+        QTest::newRow("no DISPLAY") << QStringList{} << "DISPLAY is not set";
+        QTest::newRow("-display of no server") << QStringList{"-display", ":1999"} << ":1999";
+    }
+
+    void startWithoutDisplayFailsWithOneLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, named);
         QProcess program;
-        program.setProcessEnvironment(env); // no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM
-        program.start(ProgramUnderTest(), {});
+        program.setProcessEnvironment(environmentWithoutDisplay());
+        program.start(ProgramUnderTest(), arguments);
         QVERIFY(program.waitForStarted(5000));
         if (!program.waitForFinished(10000)) {
             program.kill();
@@ -482,6 +499,37 @@ private slots:
         QVERIFY2(program.exitCode() != 0 && program.exitCode() != 134, qPrintable(err));
         const QString line = err.trimmed();
         QVERIFY2(!line.isEmpty() && !line.contains('\n'), qPrintable("stderr: " + err));
+        QVERIFY2(line.contains(named), qPrintable("stderr: " + err));
+    }
+
+    // Qt's own options reach Qt: -platform offscreen needs no display at all, and -display
+    // puts the window on the display it names.
+    void offscreenPlatformRunsWithoutDisplay()
+    {
+        QProcess program;
+        program.setProcessEnvironment(environmentWithoutDisplay());
+        program.start(ProgramUnderTest(), {"-platform", "offscreen"});
+        QVERIFY(program.waitForStarted(5000));
+        const bool ended = program.waitForFinished(3000);
+        const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+        program.kill();
+        program.waitForFinished(2000);
+        QVERIFY2(!ended, qPrintable("the program ended; stderr: " + err));
+    }
+
+    void displayOptionChoosesTheDisplay()
+    {
+        QProcess program;
+        program.setProcessEnvironment(environmentWithoutDisplay());
+        program.start(ProgramUnderTest(), {"-display", m_desk->display()});
+        QVERIFY(program.waitForStarted(5000));
+        const DesktopSession::ToolResult found = m_desk->runTool(
+            "xdotool", {"search", "--sync", "--onlyvisible", "--name", "^" + kTitle + "$"}, 10000);
+        const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+        program.kill();
+        program.waitForFinished(2000);
+        QVERIFY2(found.ok() && !found.out.trimmed().isEmpty(),
+                 qPrintable("no window on " + m_desk->display() + "; stderr: " + err));
     }
 };
 

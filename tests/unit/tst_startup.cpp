@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <QProcess>
+#include <QProxyStyle>
 #include <QTest>
 #include <QTimer>
 #include <cstring>
@@ -31,6 +32,8 @@ private slots:
     void firstWindowMadeIsTheMainWindow();
     void failedStartSaysWhatFailedInOneLine_data();
     void failedStartSaysWhatFailedInOneLine();
+    void qtTakesItsOwnOptionsFromTheCommandLine_data();
+    void qtTakesItsOwnOptionsFromTheCommandLine();
 };
 
 // The shared objects loaded into this process whose path contains part.
@@ -195,6 +198,59 @@ void TestStartup::failedStartSaysWhatFailedInOneLine()
     QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()),
              QStringLiteral(STAMPWELL_PROGRAM) + line + QLatin1Char('\n'));
     QCOMPARE(program.readAllStandardOutput(), QByteArray());
+}
+
+void TestStartup::qtTakesItsOwnOptionsFromTheCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("style");    // under the program's hint timing
+    QTest::addColumn<QStringList>("left"); // what Qt leaves of the command line
+    // The environment asks for the minimal platform, whose usual style is Windows; the
+    // offscreen platform's is Fusion. An option on the command line wins over both.
+    QTest::newRow("no options") << QStringList{} << "minimal"
+                                << "windows" << QStringList{};
+    QTest::newRow("-platform") << QStringList{"-platform", "offscreen"} << "offscreen"
+                               << "fusion" << QStringList{};
+    QTest::newRow("-style") << QStringList{"-style", "Fusion"} << "minimal"
+                            << "fusion" << QStringList{};
+    QTest::newRow("-platform -style")
+        << QStringList{"-platform", "offscreen", "-style", "Windows"} << "offscreen"
+        << "windows" << QStringList{};
+    QTest::newRow("-style=, between the program's own")
+        << QStringList{"--count", "-style=fusion", "3"} << "minimal"
+        << "fusion" << QStringList{"--count", "3"};
+}
+
+void TestStartup::qtTakesItsOwnOptionsFromTheCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, platform);
+    QFETCH(QString, style);
+    QFETCH(QStringList, left);
+    const QByteArray outerPlatform = qgetenv("QT_QPA_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", "minimal");
+
+    QList<QByteArray> storage{"tst_startup"};
+    for (const QString &argument : std::as_const(arguments))
+        storage.append(argument.toLocal8Bit());
+    QList<char *> argv;
+    for (QByteArray &argument : storage)
+        argv.append(argument.data());
+    argv.append(nullptr);
+    int argc = int(storage.size());
+    {
+        TApplication application(argc, argv.data());
+        const auto *hintTiming = qobject_cast<const QProxyStyle *>(application.style());
+        QVERIFY(hintTiming);
+        QCOMPARE(QGuiApplication::platformName(), platform);
+        QCOMPARE(hintTiming->baseStyle()->name(), style);
+    }
+    qputenv("QT_QPA_PLATFORM", outerPlatform);
+    QStringList remaining;
+    for (int i = 1; i < argc; ++i)
+        remaining.append(QString::fromLocal8Bit(argv[i]));
+    QCOMPARE(remaining, left);
 }
 
 QTEST_APPLESS_MAIN(TestStartup)

@@ -8,6 +8,7 @@
 #include "toolkit/Resources.h"
 #include "toolkit/StdCtrls.h"
 
+#include <QAccessible>
 #include <QMessageBox>
 #include <QPainter>
 #include <QRegularExpression>
@@ -90,6 +91,7 @@ private slots:
     void iconGroupAndCursorFromTheirPictures();
     void acceleratorIsTheLetterAfterAmpersand_data();
     void acceleratorIsTheLetterAfterAmpersand();
+    void addedLineIsSaidByTheWindowsNotice();
 
     void modalShowingEndsWithTheResult_data();
     void modalShowingEndsWithTheResult();
@@ -326,24 +328,85 @@ void TestToolkit::acceleratorIsTheLetterAfterAmpersand_data()
 {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("letter");
+    QTest::addColumn<QString>("name");        // what a screen reader reads
+    QTest::addColumn<QStringList>("binding"); // and is told the Press action's key is
     QTest::newRow("first letter") << "&New"
-                                  << "N";
+                                  << "N"
+                                  << "New" << QStringList{"Alt+N"};
     QTest::newRow("lower case") << "Cl&ose"
-                                << "O";
+                                << "O"
+                                << "Close" << QStringList{"Alt+O"};
     QTest::newRow("none") << "OK"
-                          << "";
+                          << ""
+                          << "OK" << QStringList{};
     QTest::newRow("literal ampersand") << "Save && &Quit"
-                                       << "Q";
+                                       << "Q"
+                                       << "Save & Quit" << QStringList{"Alt+Q"};
 }
 
 void TestToolkit::acceleratorIsTheLetterAfterAmpersand()
 {
     QFETCH(QString, caption);
     QFETCH(QString, letter);
+    QFETCH(QString, name);
+    QFETCH(QStringList, binding);
     TButton button;
     button.setText(caption);
     QCOMPARE(QString(button.Accelerator().isNull() ? QString() : QString(button.Accelerator())),
              letter);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&button);
+    QVERIFY(accessible && accessible->actionInterface());
+    QCOMPARE(accessible->role(), QAccessible::Button);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(accessible->actionInterface()->keyBindingsForAction(
+                 QAccessibleActionInterface::pressAction()),
+             binding);
+}
+
+namespace {
+
+// The names of the window's notices as a screen reader reads them.
+QStringList NoticesOf(QWidget *window)
+{
+    QStringList names;
+    for (QObject *child : window->children()) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(child);
+        if (accessible && accessible->role() == QAccessible::Notification &&
+            accessible->parent() == QAccessible::queryAccessibleInterface(window))
+            names.append(accessible->text(QAccessible::Name));
+    }
+    return names;
+}
+
+} // namespace
+
+// A line the memo gets from the program is said by a screen reader: the window has one notice,
+// which carries the latest line wherever the focus is, and nothing else changes: not the
+// focus, not a control's description, not the window's controls as a reader counts them.
+void TestToolkit::addedLineIsSaidByTheWindowsNotice()
+{
+    QWidget window;
+    auto *button = new TButton(&window);
+    auto *memo = new TMemo(&window);
+    button->setAccessibleDescription(QStringLiteral("its own"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const int controls = QAccessible::queryAccessibleInterface(&window)->childCount();
+
+    button->setFocus();
+    memo->AddLine(QStringLiteral("{one}"));
+    QCOMPARE(NoticesOf(&window), QStringList{"{one}"});
+    memo->AddLine(QStringLiteral("{two}"));
+    QCOMPARE(NoticesOf(&window), QStringList{"{two}"});
+    QVERIFY(button->hasFocus());
+    QCOMPARE(button->accessibleDescription(), QStringLiteral("its own"));
+
+    memo->setFocus();
+    memo->AddLine(QStringLiteral("{three}"));
+    QCOMPARE(NoticesOf(&window), QStringList{"{three}"});
+    QCOMPARE(memo->accessibleDescription(), QString());
+    QCOMPARE(QAccessible::queryAccessibleInterface(&window)->childCount(), controls);
+    QCOMPARE(memo->toPlainText(), QStringLiteral("{one}\n{two}\n{three}\n"));
 }
 
 void TestToolkit::modalShowingEndsWithTheResult_data()

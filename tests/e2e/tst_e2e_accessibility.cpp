@@ -1,0 +1,424 @@
+// The windows as a screen reader finds them: the real program on the private desktop with a
+// session bus and the accessibility bus, read through AT-SPI by atspi_probe.py the way a
+// reader (Orca) reads it, and what Orca itself says.
+
+#include "DesktopSession.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+const QString kTitle = QStringLiteral("NuveltStampwell");
+const QString kApplication = QStringLiteral("NuveltStampwell");
+const QString kContactLine = QStringLiteral("Robin Quill(stampwell@example.org)");
+const QString kMailLink = QStringLiteral("mailto: stampwell@example.org?subject=NuveltStampwell");
+const QRegularExpression kIdentifier(
+    QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
+// An identifier anywhere in what a reader says.
+const QRegularExpression kSpokenIdentifier(
+    QStringLiteral("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}"));
+// A line of Orca's debug log with what it sends to speech, followed by the voice, as in
+// "SPEECH OUTPUT: 'New push button.'{'established': False}".
+const QRegularExpression kOrcaSpeech(QStringLiteral("SPEECH OUTPUT: '(.*?)' ?(\\{.*)?$"));
+
+// Roles of the containers a reader passes by without a word (Orca's "layout only").
+const QStringList kLayoutRoles{"filler", "panel"};
+
+bool HasState(const QJsonObject &object, const char *state)
+{
+    return object.value("states").toArray().contains(QString::fromLatin1(state));
+}
+
+// The key binding of the object's Press action; null when it has none.
+QString PressKey(const QJsonObject &object)
+{
+    for (const QJsonValue &action : object.value("actions").toArray())
+        if (action["name"].toString() == QLatin1String("Press"))
+            return action["key"].toString(QLatin1String(""));
+    return {};
+}
+
+} // namespace
+
+class AccessibilityE2E : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<DesktopSession> m_desk;
+    QTemporaryDir m_bin; // the stand-in URL launcher
+
+    QStringList probeArguments(const QStringList &args) const
+    {
+        return QStringList{QStringLiteral(STAMPWELL_E2E_ATSPI_PROBE)} + args;
+    }
+
+    // Every object of the program's windows, once the program is on the accessibility bus
+    // with window (when given) among them; empty if that does not happen within 10 s.
+    QJsonArray objects(const QString &window = {})
+    {
+        QJsonArray found;
+        const bool there = QTest::qWaitFor(
+            [&] {
+                const DesktopSession::ToolResult r = m_desk->runTool(
+                    STAMPWELL_E2E_PYTHON, probeArguments({"tree", kApplication}), 10000);
+                found = r.ok() ? QJsonDocument::fromJson(r.out).array() : QJsonArray();
+                for (const QJsonValue &object : std::as_const(found))
+                    if (window.isEmpty() || object["window"].toString() == window)
+                        return true;
+                return false;
+            },
+            10000);
+        return there ? found : QJsonArray();
+    }
+
+    static QJsonObject find(const QJsonArray &objects, const QString &window, const QString &role,
+                            const QString &name)
+    {
+        for (const QJsonValue &object : objects)
+            if (object["window"].toString() == window && object["role"].toString() == role &&
+                object["name"].toString() == name)
+                return object.toObject();
+        return {};
+    }
+
+    static QByteArray dump(const QJsonArray &objects)
+    {
+        return QJsonDocument(objects).toJson(QJsonDocument::Compact);
+    }
+
+    bool openAbout() { return m_desk->key("alt+a") && !objects("About").isEmpty(); }
+
+    // Orca on this desktop's buses, started by the first test that listens to it and kept for
+    // the rest. No synthesizer and no sound: what Orca sends to speech is read from its debug
+    // log, written a line at a time so that the test can read along.
+    QTemporaryDir m_orcaHome;
+    std::unique_ptr<QProcess> m_orca;
+    qint64 m_orcaLogRead = 0;
+    QStringList m_orcaSaid; // heard, and not yet waited for
+
+    QString orcaLog() const { return m_orcaHome.filePath(QStringLiteral("debug.log")); }
+
+    bool startOrca()
+    {
+        QFile customizations(m_orcaHome.filePath(QStringLiteral("orca-customizations.py")));
+        if (!customizations.open(QIODevice::WriteOnly) ||
+            customizations.write("import orca.debug\n"
+                                 "orca.debug.debugFile.reconfigure(line_buffering=True)\n") < 0)
+            return false;
+        customizations.close();
+        m_orca = m_desk->startTool(
+            STAMPWELL_E2E_ORCA,
+            {"--user-prefs", m_orcaHome.path(), "--debug-file", orcaLog(), "--disable", "braille"});
+        return m_orca->waitForStarted(5000) && !heardFromOrca("Screen reader on.", 20000).isEmpty();
+    }
+
+    void stopOrca()
+    {
+        if (!m_orca)
+            return;
+        m_orca->terminate();
+        if (!m_orca->waitForFinished(5000)) {
+            m_orca->kill();
+            m_orca->waitForFinished(2000);
+        }
+        m_orca.reset();
+    }
+
+    // Waits up to timeoutMs for Orca to say something that matches; what it said up to that
+    // is used up, the match is returned. Empty if Orca said no such thing in time.
+    QString heardFromOrca(const QRegularExpression &what, int timeoutMs)
+    {
+        QString heard;
+        (void)QTest::qWaitFor(
+            [&] {
+                QFile log(orcaLog());
+                if (log.open(QIODevice::ReadOnly) && log.seek(m_orcaLogRead)) {
+                    QByteArray lines = log.readAll();
+                    lines.truncate(lines.lastIndexOf('\n') + 1); // whole lines only
+                    m_orcaLogRead += lines.size();
+                    for (const QByteArray &line : lines.split('\n')) {
+                        const QRegularExpressionMatch said =
+                            kOrcaSpeech.match(QString::fromUtf8(line));
+                        if (said.hasMatch())
+                            m_orcaSaid.append(said.captured(1));
+                    }
+                }
+                while (!m_orcaSaid.isEmpty()) {
+                    const QString said = m_orcaSaid.takeFirst();
+                    if (what.match(said).hasMatch()) {
+                        heard = said;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            timeoutMs);
+        return heard;
+    }
+    QString heardFromOrca(const QString &exactly, int timeoutMs)
+    {
+        return heardFromOrca(QRegularExpression(QRegularExpression::anchoredPattern(
+                                 QRegularExpression::escape(exactly))),
+                             timeoutMs);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QFileInfo(ProgramUnderTest()).isExecutable(), qPrintable(ProgramUnderTest()));
+        QVERIFY(InstallRecordingLauncher(m_bin.path()));
+        m_desk = std::make_unique<DesktopSession>(QStringLiteral(STAMPWELL_E2E_ARTIFACTS));
+        QVERIFY2(m_desk->startDesktop(), qPrintable(m_desk->lastError()));
+        QVERIFY2(m_desk->startSessionBus(), qPrintable(m_desk->lastError()));
+        // What a desktop with a screen reader running sets up through its settings.
+        m_desk->setProgramVariable("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    }
+
+    void init()
+    {
+        QVERIFY2(m_desk->launch(ProgramUnderTest(), kTitle), qPrintable(m_desk->lastError()));
+        QVERIFY2(!objects(kTitle).isEmpty(), "the program never appeared on the accessibility bus");
+    }
+
+    void cleanup() { m_desk->stopProgram(); }
+
+    void cleanupTestCase()
+    {
+        stopOrca();
+        m_desk.reset();
+    }
+
+    void controlsAsAReaderFindsThem_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("pressKey"); // null: no Press action
+
+        const QString none;
+        const QString noKey = QStringLiteral("");
+        QTest::newRow("main window") << kTitle << "frame" << kTitle << "" << none;
+        QTest::newRow("memo") << kTitle << "text"
+                              << "Identifiers"
+                              << "" << none;
+        QTest::newRow("New") << kTitle << "push button"
+                             << "New"
+                             << ""
+                             << "Alt+N";
+        QTest::newRow("About") << kTitle << "push button"
+                               << "About"
+                               << ""
+                               << "Alt+A";
+        QTest::newRow("Close") << kTitle << "push button"
+                               << "Close"
+                               << ""
+                               << "Alt+C";
+        QTest::newRow("About window") << "About"
+                                      << "dialog"
+                                      << "About"
+                                      << "" << none;
+        QTest::newRow("picture") << "About"
+                                 << "image"
+                                 << "Stampwell icon"
+                                 << "" << none;
+        QTest::newRow("contact line")
+            << "About"
+            << "link" << kContactLine << "MailTo:\n" + kContactLine << noKey;
+        QTest::newRow("OK") << "About"
+                            << "push button"
+                            << "OK"
+                            << "" << noKey;
+    }
+
+    void controlsAsAReaderFindsThem()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, role);
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+        QFETCH(QString, pressKey);
+        if (window == QLatin1String("About"))
+            QVERIFY(openAbout());
+        const QJsonArray all = objects(window);
+        const QJsonObject object = find(all, window, role, name);
+        QVERIFY2(!object.isEmpty(), dump(all).constData());
+        QCOMPARE(object["description"].toString(), description);
+        QCOMPARE(PressKey(object), pressKey);
+        if (role == QLatin1String("dialog") || role == QLatin1String("frame"))
+            QCOMPARE(HasState(object, "modal"), role == QLatin1String("dialog"));
+    }
+
+    // Every control has a name; between a window and its controls there are only containers
+    // a reader passes by, and those do not offer themselves for the focus.
+    void nothingUnnamedInTheWay_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("main window") << kTitle;
+        QTest::newRow("About window") << "About";
+    }
+
+    void nothingUnnamedInTheWay()
+    {
+        QFETCH(QString, window);
+        if (window == QLatin1String("About"))
+            QVERIFY(openAbout());
+        const QJsonArray all = objects(window);
+        int controls = 0;
+        for (const QJsonValue &value : all) {
+            const QJsonObject object = value.toObject();
+            if (object["window"].toString() != window)
+                continue;
+            const QString role = object["role"].toString();
+            const QByteArray what = QJsonDocument(object).toJson(QJsonDocument::Compact);
+            for (const QJsonValue &ancestor : object["ancestors"].toArray())
+                QVERIFY2(kLayoutRoles.contains(ancestor.toString()), what.constData());
+            if (kLayoutRoles.contains(role) || role == QLatin1String("separator")) {
+                QVERIFY2(object["name"].toString().isEmpty(), what.constData());
+                QVERIFY2(!HasState(object, "focusable"), what.constData());
+                continue;
+            }
+            QVERIFY2(!object["name"].toString().isEmpty(), what.constData());
+            ++controls;
+        }
+        QVERIFY2(controls >= 4, dump(all).constData()); // the window and at least three controls
+    }
+
+    // The identifier each press of New adds reaches the reader twice, wherever the focus is:
+    // as the text inserted into the memo, and as the name of the window's notice as it shows,
+    // which a reader speaks (see readerSpeaksTheNewIdentifier).
+    void newIdentifierReachesTheReader_data()
+    {
+        QTest::addColumn<QStringList>("before"); // keys that place the focus
+        QTest::addColumn<QString>("press");
+        QTest::newRow("Enter on New") << QStringList{} << "Return";
+        QTest::newRow("N on New") << QStringList{} << "n";
+        QTest::newRow("Alt+N in the memo") << QStringList{"shift+Tab"} << "alt+n";
+    }
+
+    void newIdentifierReachesTheReader()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QString, press);
+        if (!before.isEmpty())
+            QVERIFY(m_desk->key(before));
+        std::unique_ptr<QProcess> listener =
+            m_desk->startTool(STAMPWELL_E2E_PYTHON, probeArguments({"listen", kApplication, "8"}));
+        QVERIFY(listener->waitForStarted(5000));
+        QVERIFY(QTest::qWaitFor([&] { return listener->canReadLine(); }, 5000));
+        QCOMPARE(listener->readLine().trimmed(), QByteArray("ready"));
+
+        for (int pressing = 1; pressing <= 2; ++pressing) {
+            QVERIFY(m_desk->key(press));
+            QString inserted;
+            QString noticed;
+            const bool heard = QTest::qWaitFor(
+                [&] {
+                    while (listener->canReadLine()) {
+                        const QJsonObject event =
+                            QJsonDocument::fromJson(listener->readLine()).object();
+                        const QString type = event["type"].toString();
+                        if (type == QLatin1String("object:text-changed:insert") &&
+                            event["name"].toString() == QLatin1String("Identifiers"))
+                            inserted = event["data"].toString().trimmed();
+                        if (type == QLatin1String("object:state-changed:showing") &&
+                            event["role"].toString() == QLatin1String("notification") &&
+                            event["detail"].toInt() == 1)
+                            noticed = event["name"].toString();
+                    }
+                    return !inserted.isEmpty() && !noticed.isEmpty();
+                },
+                5000);
+            QVERIFY2(heard, qPrintable("inserted: " + inserted + ", noticed: " + noticed));
+            QVERIFY2(kIdentifier.match(inserted).hasMatch(), qPrintable("inserted: " + inserted));
+            QCOMPARE(noticed, inserted);
+        }
+        listener->kill();
+        listener->waitForFinished(2000);
+    }
+
+    // What Orca says for each press of New: the identifier the press adds, whether the focus
+    // is on New or in the memo, and nothing moves the focus meanwhile.
+    void readerSpeaksTheNewIdentifier_data()
+    {
+        QTest::addColumn<QStringList>("before"); // keys that place the focus
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<QString>("focusSaid"); // what Orca says when the focus gets there
+        QTest::newRow("Enter on New") << QStringList{} << "Return"
+                                      << "";
+        QTest::newRow("N on New") << QStringList{} << "n"
+                                  << "";
+        QTest::newRow("Alt+N on New") << QStringList{} << "alt+n"
+                                      << "";
+        QTest::newRow("click on New") << QStringList{} << "click"
+                                      << "";
+        QTest::newRow("Alt+N in the memo") << QStringList{"shift+Tab"} << "alt+n"
+                                           << "Identifiers text.";
+    }
+
+    void readerSpeaksTheNewIdentifier()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QString, press);
+        QFETCH(QString, focusSaid);
+        if (!m_orca) {
+            // Orca first, as on a desktop where it runs, so that it sees the window appear.
+            m_desk->stopProgram();
+            QVERIFY2(startOrca(), "Orca did not start");
+            QVERIFY2(m_desk->launch(ProgramUnderTest(), kTitle), qPrintable(m_desk->lastError()));
+        }
+        // Orca follows this program: the focus on New as the window appeared.
+        QVERIFY2(!heardFromOrca("New push button.", 10000).isEmpty(),
+                 qPrintable(m_orcaSaid.join(" | ")));
+        if (!before.isEmpty()) {
+            QVERIFY(m_desk->key(before));
+            QVERIFY(!heardFromOrca(focusSaid, 5000).isEmpty());
+        }
+
+        QPoint newButton; // in the window, where a reader finds New
+        if (press == QLatin1String("click")) {
+            const DesktopSession::ToolResult centre = m_desk->runTool(
+                STAMPWELL_E2E_PYTHON,
+                probeArguments({"centre", kApplication, "push button", "New"}), 10000);
+            const QList<QByteArray> xy = centre.out.trimmed().split(' ');
+            QVERIFY2(centre.ok() && xy.size() == 2, centre.err.constData());
+            newButton = QPoint(xy[0].toInt(), xy[1].toInt()) - m_desk->clientGeometry().topLeft();
+        }
+        QStringList spoken;
+        for (int pressing = 1; pressing <= 2; ++pressing) {
+            QVERIFY(newButton.isNull() ? m_desk->key(press) : m_desk->click(newButton));
+            const QString said = heardFromOrca(kSpokenIdentifier, 5000);
+            QVERIFY2(!said.isEmpty(), "Orca said no identifier");
+            spoken.append(kSpokenIdentifier.match(said).captured());
+        }
+        const DesktopSession::ToolResult memo =
+            m_desk->runTool(STAMPWELL_E2E_PYTHON,
+                            probeArguments({"text", kApplication, "text", "Identifiers"}), 10000);
+        QVERIFY2(memo.ok(), memo.err.constData());
+        QCOMPARE(spoken, QString::fromUtf8(memo.out).split('\n', Qt::SkipEmptyParts));
+    }
+
+    // The contact line's Press action does what a click does: the mail link goes to the
+    // launcher, and the About window stays open.
+    void contactLinePressOpensTheMailLink()
+    {
+        QVERIFY(openAbout());
+        const DesktopSession::ToolResult pressed =
+            m_desk->runTool(STAMPWELL_E2E_PYTHON,
+                            probeArguments({"press", kApplication, "link", kContactLine}), 10000);
+        QVERIFY2(pressed.ok(), pressed.err.constData());
+        QTRY_COMPARE_WITH_TIMEOUT(LaunchesRecordedIn(m_bin.path()),
+                                  QStringLiteral("1|") + kMailLink + QLatin1Char('\n'), 5000);
+        QVERIFY(!find(objects("About"), "About", "dialog", "About").isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(AccessibilityE2E)
+#include "tst_e2e_accessibility.moc"
