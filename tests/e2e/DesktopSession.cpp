@@ -14,7 +14,7 @@ namespace {
 // area" rather than openbox's usual centring, so that a window that opens centred on the screen
 // does so because the program put it there. Alt+F4 is the usual close binding; clicking into a
 // window focuses it.
-constexpr const char *kOpenboxConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
+constexpr const char *openboxConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
   <focus>
     <focusNew>yes</focusNew>
@@ -52,22 +52,22 @@ constexpr const char *kOpenboxConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
 </openbox_config>
 )";
 
-constexpr int kToolTimeoutMs = 5000;
-constexpr int kStartTimeoutMs = 10000;
-constexpr int kClipboardTimeoutMs = 3000;
+constexpr int toolTimeoutMs = 5000;
+constexpr int startTimeoutMs = 10000;
+constexpr int clipboardTimeoutMs = 3000;
 // Time between two calls that press keys or click. People do not press a button twice within a
 // tenth of a second, and Qt merges a button's keyboard shortcut pressed again while the button
 // still shows itself pressed (about 100 ms) into one press.
-constexpr int kInputPauseMs = 150;
+constexpr int inputPauseMs = 150;
 
 // The desktop's processes die with the test, even when the test itself is killed (ctest
 // timeout, crash): no Xvfb or openbox is left behind holding a display.
-void dieWithParent()
+void DieWithParent()
 {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
 
-template <typename Condition> bool waitUntil(Condition condition, int timeoutMs)
+template <typename Condition> bool WaitUntil(Condition condition, int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
@@ -81,35 +81,35 @@ template <typename Condition> bool waitUntil(Condition condition, int timeoutMs)
 
 // The first line a starting server writes to its standard output, which it does once it
 // accepts connections; empty when none comes within the start timeout.
-QByteArray firstLineOf(QProcess &server)
+QByteArray FirstLineOf(QProcess &server)
 {
     QByteArray out;
-    const bool announced = waitUntil(
+    const bool announced = WaitUntil(
         [&] {
             out += server.readAllStandardOutput();
             return out.contains('\n') || server.state() == QProcess::NotRunning;
         },
-        kStartTimeoutMs);
+        startTimeoutMs);
     return announced && out.contains('\n') ? out.left(out.indexOf('\n')).trimmed() : QByteArray();
 }
 
 } // namespace
 
-DesktopSession::DesktopSession(const QString &artifactDir) : m_artifactDir(artifactDir) {}
+DesktopSession::DesktopSession(const QString &artifactDir) : artifactDir_(artifactDir) {}
 
 DesktopSession::~DesktopSession()
 {
     stopProgram();
-    for (auto &owner : m_clipboardOwners)
+    for (auto &owner : clipboardOwners_)
         stopProcess(owner, 0);
-    stopProcess(m_wm, 2000);
-    stopProcess(m_sessionBus, 2000);
-    stopProcess(m_xvfb, 3000);
+    stopProcess(wm_, 2000);
+    stopProcess(sessionBus_, 2000);
+    stopProcess(xvfb_, 3000);
 }
 
 bool DesktopSession::fail(const QString &why)
 {
-    m_error = why;
+    error_ = why;
     return false;
 }
 
@@ -137,7 +137,7 @@ std::unique_ptr<QProcess> DesktopSession::spawn(const QString &program, const QS
     process->setProgram(program);
     process->setArguments(args);
     process->setProcessEnvironment(env);
-    process->setChildProcessModifier(dieWithParent);
+    process->setChildProcessModifier(DieWithParent);
     return process;
 }
 
@@ -145,11 +145,11 @@ QProcessEnvironment DesktopSession::toolEnvironment() const
 {
     QProcessEnvironment env;
     env.insert("PATH", qEnvironmentVariable("PATH", "/usr/bin:/bin"));
-    env.insert("HOME", m_home.path());
+    env.insert("HOME", home_.path());
     env.insert("LANG", "C.UTF-8");
-    env.insert("DISPLAY", m_display);
-    if (!m_sessionBusAddress.isEmpty())
-        env.insert("DBUS_SESSION_BUS_ADDRESS", m_sessionBusAddress);
+    env.insert("DISPLAY", display_);
+    if (!sessionBusAddress_.isEmpty())
+        env.insert("DBUS_SESSION_BUS_ADDRESS", sessionBusAddress_);
     return env;
 }
 
@@ -157,63 +157,62 @@ bool DesktopSession::startSessionBus()
 {
     // The bus listens in the session's own directory and prints its address once it accepts
     // connections; services (the accessibility bus) start from the system's service files.
-    m_sessionBus = spawn("dbus-daemon",
-                         {"--session", "--nofork", "--nopidfile", "--print-address=1",
-                          "--address=unix:dir=" + m_home.path()},
-                         toolEnvironment());
-    m_sessionBus->setStandardErrorFile(m_home.filePath("dbus.log"));
-    m_sessionBus->start();
-    if (!m_sessionBus->waitForStarted(kToolTimeoutMs))
-        return fail("dbus-daemon did not start: " + m_sessionBus->errorString());
-    const QByteArray address = firstLineOf(*m_sessionBus);
+    sessionBus_ = spawn("dbus-daemon",
+                        {"--session", "--nofork", "--nopidfile", "--print-address=1",
+                         "--address=unix:dir=" + home_.path()},
+                        toolEnvironment());
+    sessionBus_->setStandardErrorFile(home_.filePath("dbus.log"));
+    sessionBus_->start();
+    if (!sessionBus_->waitForStarted(toolTimeoutMs))
+        return fail("dbus-daemon did not start: " + sessionBus_->errorString());
+    const QByteArray address = FirstLineOf(*sessionBus_);
     if (address.isEmpty())
         return fail("dbus-daemon did not announce its address");
-    m_sessionBusAddress = QString::fromUtf8(address.trimmed());
+    sessionBusAddress_ = QString::fromUtf8(address.trimmed());
     return true;
 }
 
 void DesktopSession::setProgramVariable(const QString &name, const QString &value)
 {
-    m_programVariables.insert(name, value);
+    programVariables_.insert(name, value);
 }
 
 bool DesktopSession::startDesktop()
 {
-    if (!m_home.isValid())
+    if (!home_.isValid())
         return fail("cannot create a temporary home directory");
 
     // -displayfd 1: Xvfb picks a free display number itself and writes it to its stdout once
     // it accepts connections, which makes concurrent sessions safe without guessing numbers.
-    m_xvfb = spawn("Xvfb",
-                   {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-dpi", "96", "-nolisten",
-                    "tcp", "-noreset"},
-                   toolEnvironment());
-    m_xvfb->setStandardErrorFile(m_home.filePath("xvfb.log"));
-    m_xvfb->start();
-    if (!m_xvfb->waitForStarted(kToolTimeoutMs))
-        return fail("Xvfb did not start: " + m_xvfb->errorString());
+    xvfb_ = spawn("Xvfb",
+                  {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-dpi", "96", "-nolisten",
+                   "tcp", "-noreset"},
+                  toolEnvironment());
+    xvfb_->setStandardErrorFile(home_.filePath("xvfb.log"));
+    xvfb_->start();
+    if (!xvfb_->waitForStarted(toolTimeoutMs))
+        return fail("Xvfb did not start: " + xvfb_->errorString());
     bool isNumber = false;
-    const int displayNumber = firstLineOf(*m_xvfb).toInt(&isNumber);
+    const int displayNumber = FirstLineOf(*xvfb_).toInt(&isNumber);
     if (!isNumber) {
-        QFile log(m_home.filePath("xvfb.log"));
+        QFile log(home_.filePath("xvfb.log"));
         log.open(QIODevice::ReadOnly);
         return fail("Xvfb did not announce a display: " + QString::fromLocal8Bit(log.readAll()));
     }
-    m_display = QStringLiteral(":%1").arg(displayNumber);
+    display_ = QStringLiteral(":%1").arg(displayNumber);
 
-    QFile config(m_home.filePath("openbox-rc.xml"));
-    if (!config.open(QIODevice::WriteOnly) || config.write(kOpenboxConfig) < 0)
+    QFile config(home_.filePath("openbox-rc.xml"));
+    if (!config.open(QIODevice::WriteOnly) || config.write(openboxConfig) < 0)
         return fail("cannot write the openbox configuration");
     config.close();
-    m_wm =
-        spawn("openbox", {"--sm-disable", "--config-file", config.fileName()}, toolEnvironment());
-    m_wm->setStandardOutputFile(m_home.filePath("openbox.log"));
-    m_wm->setStandardErrorFile(m_home.filePath("openbox.log"), QIODevice::Append);
-    m_wm->start();
-    if (!m_wm->waitForStarted(kToolTimeoutMs))
-        return fail("openbox did not start: " + m_wm->errorString());
-    if (!waitForWindowManager(kStartTimeoutMs))
-        return fail("openbox did not take over the screen of " + m_display);
+    wm_ = spawn("openbox", {"--sm-disable", "--config-file", config.fileName()}, toolEnvironment());
+    wm_->setStandardOutputFile(home_.filePath("openbox.log"));
+    wm_->setStandardErrorFile(home_.filePath("openbox.log"), QIODevice::Append);
+    wm_->start();
+    if (!wm_->waitForStarted(toolTimeoutMs))
+        return fail("openbox did not start: " + wm_->errorString());
+    if (!waitForWindowManager(startTimeoutMs))
+        return fail("openbox did not take over the screen of " + display_);
     return true;
 }
 
@@ -221,25 +220,25 @@ bool DesktopSession::waitForWindowManager(int timeoutMs)
 {
     // An EWMH window manager sets _NET_SUPPORTING_WM_CHECK on the root window once it manages
     // the screen; until then new windows would not get a frame or the focus.
-    return waitUntil(
+    return WaitUntil(
                [&] {
-                   if (m_wm->state() == QProcess::NotRunning)
+                   if (wm_->state() == QProcess::NotRunning)
                        return true;
                    const ToolResult r = runTool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
                    return r.ok() && r.out.contains("window id");
                },
                timeoutMs) &&
-           m_wm->state() == QProcess::Running;
+           wm_->state() == QProcess::Running;
 }
 
 bool DesktopSession::launch(const QString &program, const QString &windowTitle,
                             const QStringList &args)
 {
-    if (m_display.isEmpty())
+    if (display_.isEmpty())
         return fail("launch() before startDesktop()");
     stopProgram();
 
-    const QString runtimeDir = m_home.filePath("runtime");
+    const QString runtimeDir = home_.filePath("runtime");
     QDir().mkpath(runtimeDir);
     QFile::setPermissions(runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
@@ -253,15 +252,15 @@ bool DesktopSession::launch(const QString &program, const QString &windowTitle,
         if (outside.contains(name))
             env.insert(name, outside.value(name));
     }
-    env.insert(m_programVariables);
+    env.insert(programVariables_);
 
-    m_program = spawn(program, args, env);
-    m_program->setStandardOutputFile(m_home.filePath("program.out"));
-    m_program->setStandardErrorFile(m_home.filePath("program.err"));
-    m_program->start();
-    if (!m_program->waitForStarted(kToolTimeoutMs))
-        return fail("cannot start " + program + ": " + m_program->errorString());
-    return waitForWindow(windowTitle, kStartTimeoutMs);
+    program_ = spawn(program, args, env);
+    program_->setStandardOutputFile(home_.filePath("program.out"));
+    program_->setStandardErrorFile(home_.filePath("program.err"));
+    program_->start();
+    if (!program_->waitForStarted(toolTimeoutMs))
+        return fail("cannot start " + program + ": " + program_->errorString());
+    return waitForWindow(windowTitle, startTimeoutMs);
 }
 
 bool DesktopSession::waitForWindow(const QString &windowTitle, int timeoutMs)
@@ -270,35 +269,35 @@ bool DesktopSession::waitForWindow(const QString &windowTitle, int timeoutMs)
     search.setProcessEnvironment(toolEnvironment());
     search.start("xdotool", {"search", "--sync", "--onlyvisible", "--name",
                              QStringLiteral("^%1$").arg(windowTitle)});
-    const bool found = waitUntil(
+    const bool found = WaitUntil(
         [&] {
             return search.state() == QProcess::NotRunning ||
-                   m_program->state() == QProcess::NotRunning;
+                   program_->state() == QProcess::NotRunning;
         },
         timeoutMs);
     if (search.state() != QProcess::NotRunning) {
         search.kill();
         search.waitForFinished(1000);
     }
-    if (m_program->state() == QProcess::NotRunning) {
+    if (program_->state() == QProcess::NotRunning) {
         return fail(QStringLiteral("the program ended (exit code %1) before showing its window; "
                                    "stderr: %2")
-                        .arg(m_program->exitCode())
+                        .arg(program_->exitCode())
                         .arg(QString::fromLocal8Bit(programStderr())));
     }
     if (!found)
         return fail("no window titled '" + windowTitle + "' appeared");
     const QList<QByteArray> ids = search.readAllStandardOutput().trimmed().split('\n');
-    m_window = ids.value(0).toULongLong();
-    if (m_window == 0)
+    window_ = ids.value(0).toULongLong();
+    if (window_ == 0)
         return fail("xdotool reported no window id");
 
     // Mapped is not enough: keys go to the focused window, and clicks need the final position
     // that the window manager gives the frame. Wait for both.
-    const bool ready = waitUntil(
+    const bool ready = WaitUntil(
         [&] {
             const ToolResult extents = runTool("xprop", {"-id", hexWindow(), "_NET_FRAME_EXTENTS"});
-            return extents.ok() && extents.out.contains('=') && activeWindow() == m_window;
+            return extents.ok() && extents.out.contains('=') && activeWindow() == window_;
         },
         timeoutMs);
     if (!ready)
@@ -308,16 +307,16 @@ bool DesktopSession::waitForWindow(const QString &windowTitle, int timeoutMs)
 
 void DesktopSession::stopProgram()
 {
-    if (m_program && m_program->state() != QProcess::NotRunning) {
-        m_program->kill();
-        m_program->waitForFinished(3000);
+    if (program_ && program_->state() != QProcess::NotRunning) {
+        program_->kill();
+        program_->waitForFinished(3000);
     }
-    m_window = 0;
+    window_ = 0;
 }
 
 QString DesktopSession::hexWindow() const
 {
-    return QStringLiteral("0x%1").arg(m_window, 0, 16);
+    return QStringLiteral("0x%1").arg(window_, 0, 16);
 }
 
 DesktopSession::ToolResult DesktopSession::runTool(const QString &tool, const QStringList &args,
@@ -356,13 +355,13 @@ std::unique_ptr<QProcess> DesktopSession::startTool(const QString &tool, const Q
 
 bool DesktopSession::sendInput(const QStringList &xdotoolArgs, int timeoutMs)
 {
-    if (m_sinceInput.isValid()) {
-        const qint64 left = kInputPauseMs - m_sinceInput.elapsed();
+    if (sinceInput_.isValid()) {
+        const qint64 left = inputPauseMs - sinceInput_.elapsed();
         if (left > 0)
             QTest::qWait(int(left));
     }
     const ToolResult r = runTool("xdotool", xdotoolArgs, timeoutMs);
-    m_sinceInput.start();
+    sinceInput_.start();
     return r.ok() ||
            fail("xdotool " + xdotoolArgs.join(' ') + " failed: " + QString::fromLocal8Bit(r.err));
 }
@@ -370,14 +369,14 @@ bool DesktopSession::sendInput(const QStringList &xdotoolArgs, int timeoutMs)
 bool DesktopSession::key(const QStringList &keys)
 {
     return sendInput(QStringList{"key", "--clearmodifiers", "--delay", "40"} + keys,
-                     kToolTimeoutMs + int(keys.size()) * 100);
+                     toolTimeoutMs + int(keys.size()) * 100);
 }
 
 bool DesktopSession::keyRepeated(const QString &keyName, int times)
 {
     return sendInput({"key", "--clearmodifiers", "--repeat", QString::number(times),
-                      "--repeat-delay", QString::number(kInputPauseMs), keyName},
-                     kToolTimeoutMs + times * kInputPauseMs * 2);
+                      "--repeat-delay", QString::number(inputPauseMs), keyName},
+                     toolTimeoutMs + times * inputPauseMs * 2);
 }
 
 bool DesktopSession::type(const QString &text)
@@ -388,7 +387,7 @@ bool DesktopSession::type(const QString &text)
             return false;
         if (!lines[i].isEmpty() &&
             !sendInput({"type", "--clearmodifiers", "--delay", "20", "--", lines[i]},
-                       kToolTimeoutMs + int(lines[i].size()) * 50))
+                       toolTimeoutMs + int(lines[i].size()) * 50))
             return false;
     }
     return true;
@@ -399,7 +398,7 @@ bool DesktopSession::click(QPoint clientPos, int button)
     const QPoint at = clientGeometry().topLeft() + clientPos;
     return sendInput({"mousemove", QString::number(at.x()), QString::number(at.y()), "click",
                       QString::number(button)},
-                     kToolTimeoutMs);
+                     toolTimeoutMs);
 }
 
 bool DesktopSession::doubleClick(QPoint clientPos)
@@ -407,7 +406,7 @@ bool DesktopSession::doubleClick(QPoint clientPos)
     const QPoint at = clientGeometry().topLeft() + clientPos;
     return sendInput({"mousemove", QString::number(at.x()), QString::number(at.y()), "click",
                       "--repeat", "2", "--delay", "60", "1"},
-                     kToolTimeoutMs);
+                     toolTimeoutMs);
 }
 
 std::optional<QString> DesktopSession::clipboard()
@@ -424,19 +423,19 @@ bool DesktopSession::offerClipboardSentinel(const QString &sentinel)
     // session if nobody ever does.
     auto owner = spawn("xclip", {"-quiet", "-selection", "clipboard", "-i"}, toolEnvironment());
     owner->start();
-    if (!owner->waitForStarted(kToolTimeoutMs))
+    if (!owner->waitForStarted(toolTimeoutMs))
         return false;
     owner->write(sentinel.toUtf8());
     owner->closeWriteChannel();
-    m_clipboardOwners.push_back(std::move(owner));
-    return waitUntil([&] { return clipboard() == sentinel; }, kClipboardTimeoutMs);
+    clipboardOwners_.push_back(std::move(owner));
+    return WaitUntil([&] { return clipboard() == sentinel; }, clipboardTimeoutMs);
 }
 
 std::optional<QString> DesktopSession::copyAllFrom(QPoint clientPos)
 {
     // The program handles the copy keys whenever it gets to them; a fresh marker in the
     // clipboard beforehand tells its answer apart from whatever was copied earlier.
-    const QString sentinel = QStringLiteral("<e2e clipboard marker %1>").arg(++m_clipboardRound);
+    const QString sentinel = QStringLiteral("<e2e clipboard marker %1>").arg(++clipboardRound_);
     if (!offerClipboardSentinel(sentinel)) {
         fail("cannot put a marker into the clipboard");
         return std::nullopt;
@@ -444,12 +443,12 @@ std::optional<QString> DesktopSession::copyAllFrom(QPoint clientPos)
     if (!click(clientPos) || !key({"ctrl+a", "ctrl+c"}))
         return std::nullopt;
     std::optional<QString> text;
-    const bool copied = waitUntil(
+    const bool copied = WaitUntil(
         [&] {
             text = clipboard();
             return text && *text != sentinel;
         },
-        kClipboardTimeoutMs);
+        clipboardTimeoutMs);
     if (!copied) {
         fail("nothing was copied to the clipboard");
         return std::nullopt;
@@ -490,7 +489,7 @@ QRect DesktopSession::frameGeometry()
 
 QString DesktopSession::windowTitle()
 {
-    const ToolResult r = runTool("xdotool", {"getwindowname", QString::number(m_window)});
+    const ToolResult r = runTool("xdotool", {"getwindowname", QString::number(window_)});
     return r.ok() ? QString::fromUtf8(r.out).chopped(r.out.endsWith('\n') ? 1 : 0) : QString();
 }
 
@@ -513,18 +512,18 @@ bool DesktopSession::maximize()
         runTool("wmctrl", {"-i", "-r", hexWindow(), "-b", "add,maximized_vert,maximized_horz"});
     if (!r.ok())
         return fail("wmctrl maximize failed: " + QString::fromLocal8Bit(r.err));
-    return waitUntil([&] { return clientGeometry().size() != before; }, kToolTimeoutMs) ||
+    return WaitUntil([&] { return clientGeometry().size() != before; }, toolTimeoutMs) ||
            fail("the window did not change size when maximised");
 }
 
 bool DesktopSession::resizeClient(QSize size)
 {
     const ToolResult r =
-        runTool("xdotool", {"windowsize", QString::number(m_window), QString::number(size.width()),
+        runTool("xdotool", {"windowsize", QString::number(window_), QString::number(size.width()),
                             QString::number(size.height())});
     if (!r.ok())
         return fail("xdotool windowsize failed: " + QString::fromLocal8Bit(r.err));
-    return waitUntil([&] { return clientGeometry().size() == size; }, kToolTimeoutMs) ||
+    return WaitUntil([&] { return clientGeometry().size() == size; }, toolTimeoutMs) ||
            fail(QStringLiteral("the window did not take the size %1x%2 (it is %3x%4)")
                     .arg(size.width())
                     .arg(size.height())
@@ -534,35 +533,35 @@ bool DesktopSession::resizeClient(QSize size)
 
 bool DesktopSession::isProgramRunning() const
 {
-    return m_program && m_program->state() != QProcess::NotRunning;
+    return program_ && program_->state() != QProcess::NotRunning;
 }
 
 bool DesktopSession::waitForProgramExit(int timeoutMs)
 {
-    return waitUntil([&] { return !isProgramRunning(); }, timeoutMs);
+    return WaitUntil([&] { return !isProgramRunning(); }, timeoutMs);
 }
 
 int DesktopSession::exitCode() const
 {
-    return m_program ? m_program->exitCode() : -1;
+    return program_ ? program_->exitCode() : -1;
 }
 
 QProcess::ExitStatus DesktopSession::exitStatus() const
 {
-    return m_program ? m_program->exitStatus() : QProcess::CrashExit;
+    return program_ ? program_->exitStatus() : QProcess::CrashExit;
 }
 
 QByteArray DesktopSession::programStderr() const
 {
-    QFile err(m_home.filePath("program.err"));
+    QFile err(home_.filePath("program.err"));
     return err.open(QIODevice::ReadOnly) ? err.readAll() : QByteArray();
 }
 
 QString DesktopSession::screenshot(const QString &baseName, const QRect &area)
 {
-    if (m_display.isEmpty() || !QDir().mkpath(m_artifactDir))
+    if (display_.isEmpty() || !QDir().mkpath(artifactDir_))
         return {};
-    const QString path = QDir(m_artifactDir).filePath(baseName + ".png");
+    const QString path = QDir(artifactDir_).filePath(baseName + ".png");
     QStringList args{"-window", "root"};
     if (area.isValid()) {
         args << "-crop"

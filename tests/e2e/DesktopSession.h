@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StampwellVersion.h"
+
 #include <QElapsedTimer>
 #include <QPoint>
 #include <QProcess>
@@ -11,6 +13,19 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+// What every suite looks for: the main window's caption, and where its controls sit in the
+// client area (96 dpi).
+inline const QString mainTitle = QString::fromUtf8(stampwell::version::ProductTitle);
+inline constexpr QPoint newButtonPoint{8 + 37, 8 + 12};
+inline constexpr QPoint memoPoint{88 + 128, 8 + 70}; // low in the memo, below the first lines
+
+// The About window's contact line and the mail link it hands to the launcher.
+inline const QString contactLineText = QString::fromUtf8(stampwell::version::DeveloperName) + '(' +
+                                       QString::fromUtf8(stampwell::version::ContactAddress) + ')';
+inline const QString mailLink =
+    QStringLiteral("mailto: ") + QString::fromUtf8(stampwell::version::ContactAddress) +
+    QStringLiteral("?subject=") + QString::fromUtf8(stampwell::version::ProductTitle);
 
 // The program under test: the build's own, or the one STAMPWELL_E2E_PROGRAM names (say, a
 // sanitized build), so another build can be tested without reconfiguring.
@@ -64,10 +79,10 @@ public:
     // Ends the program if it still runs (SIGKILL) and forgets its window.
     void stopProgram();
 
-    QString lastError() const { return m_error; }
-    QString display() const { return m_display; }
+    QString lastError() const { return error_; }
+    QString display() const { return display_; }
     QSize screenSize() const { return {1280, 1024}; }
-    quint64 windowId() const { return m_window; }
+    quint64 windowId() const { return window_; }
 
     // Key presses, in xdotool's key names ("alt+n", "Tab", "shift+Tab", "Return", "Escape"),
     // sent through XTEST to whatever window has the keyboard focus, with any held modifiers
@@ -134,18 +149,18 @@ private:
     bool fail(const QString &why);
     void stopProcess(std::unique_ptr<QProcess> &process, int graceMs);
 
-    QString m_artifactDir;
-    QTemporaryDir m_home;
-    QString m_display;
-    QString m_error;
-    quint64 m_window = 0;
-    int m_clipboardRound = 0;
-    QElapsedTimer m_sinceInput;
-    std::unique_ptr<QProcess> m_xvfb;
-    std::unique_ptr<QProcess> m_wm;
-    std::unique_ptr<QProcess> m_program;
-    std::unique_ptr<QProcess> m_sessionBus;
-    QString m_sessionBusAddress;
-    QProcessEnvironment m_programVariables;
-    std::vector<std::unique_ptr<QProcess>> m_clipboardOwners;
+    QString artifactDir_;
+    QTemporaryDir home_;
+    QString display_;
+    QString error_;
+    quint64 window_ = 0;
+    int clipboardRound_ = 0;
+    QElapsedTimer sinceInput_;
+    std::unique_ptr<QProcess> xvfb_;
+    std::unique_ptr<QProcess> wm_;
+    std::unique_ptr<QProcess> program_;
+    std::unique_ptr<QProcess> sessionBus_;
+    QString sessionBusAddress_;
+    QProcessEnvironment programVariables_;
+    std::vector<std::unique_ptr<QProcess>> clipboardOwners_;
 };

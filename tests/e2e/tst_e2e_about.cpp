@@ -15,13 +15,9 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("NuveltStampwell");
-const QString kAboutTitle = QStringLiteral("About");
-constexpr QPoint kNewButton{8 + 37, 8 + 12};
-constexpr QPoint kMemo{88 + 128, 8 + 70};
-constexpr QPoint kContactLine{48 + 20, 104 + 6};
-constexpr QPoint kOkButton{248 + 37, 168 + 12};
-const QString kMailLink = QStringLiteral("mailto: stampwell@example.org?subject=NuveltStampwell");
+const QString aboutTitle = QStringLiteral("About");
+constexpr QPoint contactLine{48 + 20, 104 + 6};
+constexpr QPoint okButtonPoint{248 + 37, 168 + 12};
 
 } // namespace
 
@@ -29,8 +25,8 @@ class AboutWindowE2E : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<DesktopSession> m_desk;
-    QTemporaryDir m_bin; // holds a stand-in URL launcher, first on the program's PATH
+    std::unique_ptr<DesktopSession> desk_;
+    QTemporaryDir bin_; // holds a stand-in URL launcher, first on the program's PATH
 
     // The visible About window, waited for up to a few seconds; nullopt when none shows.
     std::optional<quint64> aboutWindow(int timeoutMs = 5000)
@@ -39,7 +35,7 @@ private:
         waited.start();
         do {
             const DesktopSession::ToolResult found =
-                m_desk->runTool("xdotool", {"search", "--onlyvisible", "--name", "^About$"});
+                desk_->runTool("xdotool", {"search", "--onlyvisible", "--name", "^About$"});
             if (found.ok() && !found.out.trimmed().isEmpty())
                 return found.out.trimmed().split('\n').first().toULongLong();
             QTest::qWait(50);
@@ -55,35 +51,35 @@ private:
     // A click at a point of the About window's client area.
     bool clickInAbout(quint64 window, QPoint at)
     {
-        const QPoint origin = m_desk->clientGeometry(window).topLeft();
+        const QPoint origin = desk_->clientGeometry(window).topLeft();
         QTest::qWait(150);
-        return m_desk
+        return desk_
             ->runTool("xdotool", {"mousemove", QString::number(origin.x() + at.x()),
                                   QString::number(origin.y() + at.y()), "click", "1"})
             .ok();
     }
 
-    QString launched() { return LaunchesRecordedIn(m_bin.path()); }
+    QString launched() { return LaunchesRecordedIn(bin_.path()); }
 
 private slots:
     void initTestCase()
     {
         QVERIFY2(QFileInfo(ProgramUnderTest()).isExecutable(), qPrintable(ProgramUnderTest()));
         // The program finds xdg-open on its PATH: this one only writes down what it was given.
-        QVERIFY(InstallRecordingLauncher(m_bin.path()));
+        QVERIFY(InstallRecordingLauncher(bin_.path()));
 
-        m_desk = std::make_unique<DesktopSession>(QStringLiteral(STAMPWELL_E2E_ARTIFACTS));
-        QVERIFY2(m_desk->startDesktop(), qPrintable(m_desk->lastError()));
+        desk_ = std::make_unique<DesktopSession>(QStringLiteral(STAMPWELL_E2E_ARTIFACTS));
+        QVERIFY2(desk_->startDesktop(), qPrintable(desk_->lastError()));
     }
 
     void init()
     {
-        QVERIFY2(m_desk->launch(ProgramUnderTest(), kTitle), qPrintable(m_desk->lastError()));
+        QVERIFY2(desk_->launch(ProgramUnderTest(), mainTitle), qPrintable(desk_->lastError()));
     }
 
-    void cleanup() { m_desk->stopProgram(); }
+    void cleanup() { desk_->stopProgram(); }
 
-    void cleanupTestCase() { m_desk.reset(); }
+    void cleanupTestCase() { desk_.reset(); }
 
     void opensFromTheKeyboardAndClosesAgain_data()
     {
@@ -97,35 +93,35 @@ private slots:
     {
         QFETCH(QString, closing);
         for (int showing = 1; showing <= 2; ++showing) {
-            QVERIFY(m_desk->key(showing == 1 ? "alt+a" : "a")); // focus is back on New
+            QVERIFY(desk_->key(showing == 1 ? "alt+a" : "a")); // focus is back on New
             const std::optional<quint64> about = aboutWindow();
             QVERIFY2(about, "no About window appeared");
             if (showing == 1 && closing == QLatin1String("Return"))
-                m_desk->screenshot(QStringLiteral("about-window"));
-            QVERIFY(closing == QLatin1String("click") ? clickInAbout(*about, kOkButton)
-                                                      : m_desk->key(closing));
+                desk_->screenshot(QStringLiteral("about-window"));
+            QVERIFY(closing == QLatin1String("click") ? clickInAbout(*about, okButtonPoint)
+                                                      : desk_->key(closing));
             QVERIFY2(aboutGone(), "the About window stayed");
-            QVERIFY(m_desk->isProgramRunning());
+            QVERIFY(desk_->isProgramRunning());
         }
         // The main window has the keyboard again.
-        QVERIFY(m_desk->key("alt+c"));
-        QVERIFY(m_desk->waitForProgramExit(5000));
-        QCOMPARE(m_desk->exitCode(), 0);
+        QVERIFY(desk_->key("alt+c"));
+        QVERIFY(desk_->waitForProgramExit(5000));
+        QCOMPARE(desk_->exitCode(), 0);
     }
 
     void mainWindowTakesNoInputMeanwhile()
     {
-        QVERIFY(m_desk->key("alt+a"));
+        QVERIFY(desk_->key("alt+a"));
         const std::optional<quint64> about = aboutWindow();
         QVERIFY(about);
         // Out of the way, so that the click lands on the main window's New button.
-        QVERIFY(m_desk->runTool("xdotool", {"windowmove", QString::number(*about), "0", "0"}).ok());
+        QVERIFY(desk_->runTool("xdotool", {"windowmove", QString::number(*about), "0", "0"}).ok());
         QTest::qWait(300);
-        QVERIFY(m_desk->click(kNewButton));
-        QVERIFY(m_desk->key("alt+n"));
-        QVERIFY(m_desk->key("Escape"));
+        QVERIFY(desk_->click(newButtonPoint));
+        QVERIFY(desk_->key("alt+n"));
+        QVERIFY(desk_->key("Escape"));
         QVERIFY(aboutGone());
-        QCOMPARE(m_desk->copyAllFrom(kMemo), std::nullopt); // the memo is still empty
+        QCOMPARE(desk_->copyAllFrom(memoPoint), std::nullopt); // the memo is still empty
     }
 
     // The window manager learns that the About window is a modal dialog of the main window,
@@ -133,19 +129,19 @@ private slots:
     void isAModalDialogOfTheMainWindow()
     {
         const QStringList properties{"_NET_WM_WINDOW_TYPE", "WM_TRANSIENT_FOR", "_NET_WM_STATE"};
-        const DesktopSession::ToolResult main = m_desk->runTool(
-            "xprop", QStringList{"-id", QString::number(m_desk->windowId())} + properties);
+        const DesktopSession::ToolResult main = desk_->runTool(
+            "xprop", QStringList{"-id", QString::number(desk_->windowId())} + properties);
         QVERIFY(main.ok());
         QVERIFY2(main.out.contains("= _NET_WM_WINDOW_TYPE_NORMAL"), main.out.constData());
         QVERIFY2(main.out.contains("WM_TRANSIENT_FOR:  not found"), main.out.constData());
 
-        QVERIFY(m_desk->key("alt+a"));
+        QVERIFY(desk_->key("alt+a"));
         const std::optional<quint64> about = aboutWindow();
         QVERIFY(about);
         QString info;
         QTRY_VERIFY2_WITH_TIMEOUT(
             (info = QString::fromLatin1(
-                 m_desk->runTool("xprop", QStringList{"-id", QString::number(*about)} + properties)
+                 desk_->runTool("xprop", QStringList{"-id", QString::number(*about)} + properties)
                      .out))
                 .contains("_NET_WM_STATE_MODAL"),
             qPrintable(info), 3000);
@@ -154,17 +150,17 @@ private slots:
             QRegularExpression(R"(WM_TRANSIENT_FOR\(WINDOW\): window id # (0x[0-9a-f]+))")
                 .match(info);
         QVERIFY2(owner.hasMatch(), qPrintable(info));
-        QCOMPARE(owner.captured(1).toULongLong(nullptr, 16), m_desk->windowId());
+        QCOMPARE(owner.captured(1).toULongLong(nullptr, 16), desk_->windowId());
     }
 
     void contactLineHandsTheMailLinkToTheLauncher()
     {
-        QVERIFY(m_desk->key("alt+a"));
+        QVERIFY(desk_->key("alt+a"));
         const std::optional<quint64> about = aboutWindow();
         QVERIFY(about);
-        QVERIFY(clickInAbout(*about, kContactLine));
-        QVERIFY(clickInAbout(*about, kContactLine));
-        const QString once = QStringLiteral("1|") + kMailLink + QLatin1Char('\n');
+        QVERIFY(clickInAbout(*about, contactLine));
+        QVERIFY(clickInAbout(*about, contactLine));
+        const QString once = QStringLiteral("1|") + mailLink + QLatin1Char('\n');
         QTRY_COMPARE_WITH_TIMEOUT(launched(), once + once, 5000);
         QVERIFY(aboutWindow(0)); // still open
     }

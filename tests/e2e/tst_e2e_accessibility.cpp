@@ -3,6 +3,7 @@
 // reader (Orca) reads it, and what Orca itself says.
 
 #include "DesktopSession.h"
+#include "IdentifierPattern.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -15,21 +16,17 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("NuveltStampwell");
-const QString kApplication = QStringLiteral("NuveltStampwell");
-const QString kContactLine = QStringLiteral("Robin Quill(stampwell@example.org)");
-const QString kMailLink = QStringLiteral("mailto: stampwell@example.org?subject=NuveltStampwell");
-const QRegularExpression kIdentifier(
-    QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
+const QString &applicationName = mainTitle;
+const QString &contactLine = contactLineText;
+const QRegularExpression wholeIdentifier("^" + IdentifierPattern + "$");
 // An identifier anywhere in what a reader says.
-const QRegularExpression kSpokenIdentifier(
-    QStringLiteral("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}"));
+const QRegularExpression spokenIdentifier(IdentifierPattern);
 // A line of Orca's debug log with what it sends to speech, followed by the voice, as in
 // "SPEECH OUTPUT: 'New push button.'{'established': False}".
-const QRegularExpression kOrcaSpeech(QStringLiteral("SPEECH OUTPUT: '(.*?)' ?(\\{.*)?$"));
+const QRegularExpression orcaSpeech(QStringLiteral("SPEECH OUTPUT: '(.*?)' ?(\\{.*)?$"));
 
 // Roles of the containers a reader passes by without a word (Orca's "layout only").
-const QStringList kLayoutRoles{"filler", "panel"};
+const QStringList layoutRoles{"filler", "panel"};
 
 bool HasState(const QJsonObject &object, const char *state)
 {
@@ -51,8 +48,8 @@ class AccessibilityE2E : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<DesktopSession> m_desk;
-    QTemporaryDir m_bin; // the stand-in URL launcher
+    std::unique_ptr<DesktopSession> desk_;
+    QTemporaryDir bin_; // the stand-in URL launcher
 
     QStringList probeArguments(const QStringList &args) const
     {
@@ -66,8 +63,8 @@ private:
         QJsonArray found;
         const bool there = QTest::qWaitFor(
             [&] {
-                const DesktopSession::ToolResult r = m_desk->runTool(
-                    STAMPWELL_E2E_PYTHON, probeArguments({"tree", kApplication}), 10000);
+                const DesktopSession::ToolResult r = desk_->runTool(
+                    STAMPWELL_E2E_PYTHON, probeArguments({"tree", applicationName}), 10000);
                 found = r.ok() ? QJsonDocument::fromJson(r.out).array() : QJsonArray();
                 for (const QJsonValue &object : std::as_const(found))
                     if (window.isEmpty() || object["window"].toString() == window)
@@ -93,42 +90,42 @@ private:
         return QJsonDocument(objects).toJson(QJsonDocument::Compact);
     }
 
-    bool openAbout() { return m_desk->key("alt+a") && !objects("About").isEmpty(); }
+    bool openAbout() { return desk_->key("alt+a") && !objects("About").isEmpty(); }
 
     // Orca on this desktop's buses, started by the first test that listens to it and kept for
     // the rest. No synthesizer and no sound: what Orca sends to speech is read from its debug
     // log, written a line at a time so that the test can read along.
-    QTemporaryDir m_orcaHome;
-    std::unique_ptr<QProcess> m_orca;
-    qint64 m_orcaLogRead = 0;
-    QStringList m_orcaSaid; // heard, and not yet waited for
+    QTemporaryDir orcaHome_;
+    std::unique_ptr<QProcess> orca_;
+    qint64 orcaLogRead_ = 0;
+    QStringList orcaSaid_; // heard, and not yet waited for
 
-    QString orcaLog() const { return m_orcaHome.filePath(QStringLiteral("debug.log")); }
+    QString orcaLog() const { return orcaHome_.filePath(QStringLiteral("debug.log")); }
 
     bool startOrca()
     {
-        QFile customizations(m_orcaHome.filePath(QStringLiteral("orca-customizations.py")));
+        QFile customizations(orcaHome_.filePath(QStringLiteral("orca-customizations.py")));
         if (!customizations.open(QIODevice::WriteOnly) ||
             customizations.write("import orca.debug\n"
                                  "orca.debug.debugFile.reconfigure(line_buffering=True)\n") < 0)
             return false;
         customizations.close();
-        m_orca = m_desk->startTool(
-            STAMPWELL_E2E_ORCA,
-            {"--user-prefs", m_orcaHome.path(), "--debug-file", orcaLog(), "--disable", "braille"});
-        return m_orca->waitForStarted(5000) && !heardFromOrca("Screen reader on.", 20000).isEmpty();
+        orca_ =
+            desk_->startTool(STAMPWELL_E2E_ORCA, {"--user-prefs", orcaHome_.path(), "--debug-file",
+                                                  orcaLog(), "--disable", "braille"});
+        return orca_->waitForStarted(5000) && !heardFromOrca("Screen reader on.", 20000).isEmpty();
     }
 
     void stopOrca()
     {
-        if (!m_orca)
+        if (!orca_)
             return;
-        m_orca->terminate();
-        if (!m_orca->waitForFinished(5000)) {
-            m_orca->kill();
-            m_orca->waitForFinished(2000);
+        orca_->terminate();
+        if (!orca_->waitForFinished(5000)) {
+            orca_->kill();
+            orca_->waitForFinished(2000);
         }
-        m_orca.reset();
+        orca_.reset();
     }
 
     // Waits up to timeoutMs for Orca to say something that matches; what it said up to that
@@ -139,19 +136,19 @@ private:
         (void)QTest::qWaitFor(
             [&] {
                 QFile log(orcaLog());
-                if (log.open(QIODevice::ReadOnly) && log.seek(m_orcaLogRead)) {
+                if (log.open(QIODevice::ReadOnly) && log.seek(orcaLogRead_)) {
                     QByteArray lines = log.readAll();
                     lines.truncate(lines.lastIndexOf('\n') + 1); // whole lines only
-                    m_orcaLogRead += lines.size();
+                    orcaLogRead_ += lines.size();
                     for (const QByteArray &line : lines.split('\n')) {
                         const QRegularExpressionMatch said =
-                            kOrcaSpeech.match(QString::fromUtf8(line));
+                            orcaSpeech.match(QString::fromUtf8(line));
                         if (said.hasMatch())
-                            m_orcaSaid.append(said.captured(1));
+                            orcaSaid_.append(said.captured(1));
                     }
                 }
-                while (!m_orcaSaid.isEmpty()) {
-                    const QString said = m_orcaSaid.takeFirst();
+                while (!orcaSaid_.isEmpty()) {
+                    const QString said = orcaSaid_.takeFirst();
                     if (what.match(said).hasMatch()) {
                         heard = said;
                         return true;
@@ -173,26 +170,27 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(QFileInfo(ProgramUnderTest()).isExecutable(), qPrintable(ProgramUnderTest()));
-        QVERIFY(InstallRecordingLauncher(m_bin.path()));
-        m_desk = std::make_unique<DesktopSession>(QStringLiteral(STAMPWELL_E2E_ARTIFACTS));
-        QVERIFY2(m_desk->startDesktop(), qPrintable(m_desk->lastError()));
-        QVERIFY2(m_desk->startSessionBus(), qPrintable(m_desk->lastError()));
+        QVERIFY(InstallRecordingLauncher(bin_.path()));
+        desk_ = std::make_unique<DesktopSession>(QStringLiteral(STAMPWELL_E2E_ARTIFACTS));
+        QVERIFY2(desk_->startDesktop(), qPrintable(desk_->lastError()));
+        QVERIFY2(desk_->startSessionBus(), qPrintable(desk_->lastError()));
         // What a desktop with a screen reader running sets up through its settings.
-        m_desk->setProgramVariable("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        desk_->setProgramVariable("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     }
 
     void init()
     {
-        QVERIFY2(m_desk->launch(ProgramUnderTest(), kTitle), qPrintable(m_desk->lastError()));
-        QVERIFY2(!objects(kTitle).isEmpty(), "the program never appeared on the accessibility bus");
+        QVERIFY2(desk_->launch(ProgramUnderTest(), mainTitle), qPrintable(desk_->lastError()));
+        QVERIFY2(!objects(mainTitle).isEmpty(),
+                 "the program never appeared on the accessibility bus");
     }
 
-    void cleanup() { m_desk->stopProgram(); }
+    void cleanup() { desk_->stopProgram(); }
 
     void cleanupTestCase()
     {
         stopOrca();
-        m_desk.reset();
+        desk_.reset();
     }
 
     void controlsAsAReaderFindsThem_data()
@@ -205,19 +203,19 @@ private slots:
 
         const QString none;
         const QString noKey = QStringLiteral("");
-        QTest::newRow("main window") << kTitle << "frame" << kTitle << "" << none;
-        QTest::newRow("memo") << kTitle << "text"
+        QTest::newRow("main window") << mainTitle << "frame" << mainTitle << "" << none;
+        QTest::newRow("memo") << mainTitle << "text"
                               << "Identifiers"
                               << "" << none;
-        QTest::newRow("New") << kTitle << "push button"
+        QTest::newRow("New") << mainTitle << "push button"
                              << "New"
                              << ""
                              << "Alt+N";
-        QTest::newRow("About") << kTitle << "push button"
+        QTest::newRow("About") << mainTitle << "push button"
                                << "About"
                                << ""
                                << "Alt+A";
-        QTest::newRow("Close") << kTitle << "push button"
+        QTest::newRow("Close") << mainTitle << "push button"
                                << "Close"
                                << ""
                                << "Alt+C";
@@ -231,7 +229,7 @@ private slots:
                                  << "" << none;
         QTest::newRow("contact line")
             << "About"
-            << "link" << kContactLine << "MailTo:\n" + kContactLine << noKey;
+            << "link" << contactLine << "MailTo:\n" + contactLine << noKey;
         QTest::newRow("OK") << "About"
                             << "push button"
                             << "OK"
@@ -261,7 +259,7 @@ private slots:
     void nothingUnnamedInTheWay_data()
     {
         QTest::addColumn<QString>("window");
-        QTest::newRow("main window") << kTitle;
+        QTest::newRow("main window") << mainTitle;
         QTest::newRow("About window") << "About";
     }
 
@@ -279,8 +277,8 @@ private slots:
             const QString role = object["role"].toString();
             const QByteArray what = QJsonDocument(object).toJson(QJsonDocument::Compact);
             for (const QJsonValue &ancestor : object["ancestors"].toArray())
-                QVERIFY2(kLayoutRoles.contains(ancestor.toString()), what.constData());
-            if (kLayoutRoles.contains(role) || role == QLatin1String("separator")) {
+                QVERIFY2(layoutRoles.contains(ancestor.toString()), what.constData());
+            if (layoutRoles.contains(role) || role == QLatin1String("separator")) {
                 QVERIFY2(object["name"].toString().isEmpty(), what.constData());
                 QVERIFY2(!HasState(object, "focusable"), what.constData());
                 continue;
@@ -308,15 +306,15 @@ private slots:
         QFETCH(QStringList, before);
         QFETCH(QString, press);
         if (!before.isEmpty())
-            QVERIFY(m_desk->key(before));
-        std::unique_ptr<QProcess> listener =
-            m_desk->startTool(STAMPWELL_E2E_PYTHON, probeArguments({"listen", kApplication, "8"}));
+            QVERIFY(desk_->key(before));
+        std::unique_ptr<QProcess> listener = desk_->startTool(
+            STAMPWELL_E2E_PYTHON, probeArguments({"listen", applicationName, "8"}));
         QVERIFY(listener->waitForStarted(5000));
         QVERIFY(QTest::qWaitFor([&] { return listener->canReadLine(); }, 5000));
         QCOMPARE(listener->readLine().trimmed(), QByteArray("ready"));
 
         for (int pressing = 1; pressing <= 2; ++pressing) {
-            QVERIFY(m_desk->key(press));
+            QVERIFY(desk_->key(press));
             QString inserted;
             QString noticed;
             const bool heard = QTest::qWaitFor(
@@ -337,7 +335,8 @@ private slots:
                 },
                 5000);
             QVERIFY2(heard, qPrintable("inserted: " + inserted + ", noticed: " + noticed));
-            QVERIFY2(kIdentifier.match(inserted).hasMatch(), qPrintable("inserted: " + inserted));
+            QVERIFY2(wholeIdentifier.match(inserted).hasMatch(),
+                     qPrintable("inserted: " + inserted));
             QCOMPARE(noticed, inserted);
         }
         listener->kill();
@@ -368,39 +367,39 @@ private slots:
         QFETCH(QStringList, before);
         QFETCH(QString, press);
         QFETCH(QString, focusSaid);
-        if (!m_orca) {
+        if (!orca_) {
             // Orca first, as on a desktop where it runs, so that it sees the window appear.
-            m_desk->stopProgram();
+            desk_->stopProgram();
             QVERIFY2(startOrca(), "Orca did not start");
-            QVERIFY2(m_desk->launch(ProgramUnderTest(), kTitle), qPrintable(m_desk->lastError()));
+            QVERIFY2(desk_->launch(ProgramUnderTest(), mainTitle), qPrintable(desk_->lastError()));
         }
         // Orca follows this program: the focus on New as the window appeared.
         QVERIFY2(!heardFromOrca("New push button.", 10000).isEmpty(),
-                 qPrintable(m_orcaSaid.join(" | ")));
+                 qPrintable(orcaSaid_.join(" | ")));
         if (!before.isEmpty()) {
-            QVERIFY(m_desk->key(before));
+            QVERIFY(desk_->key(before));
             QVERIFY(!heardFromOrca(focusSaid, 5000).isEmpty());
         }
 
         QPoint newButton; // in the window, where a reader finds New
         if (press == QLatin1String("click")) {
-            const DesktopSession::ToolResult centre = m_desk->runTool(
+            const DesktopSession::ToolResult centre = desk_->runTool(
                 STAMPWELL_E2E_PYTHON,
-                probeArguments({"centre", kApplication, "push button", "New"}), 10000);
+                probeArguments({"centre", applicationName, "push button", "New"}), 10000);
             const QList<QByteArray> xy = centre.out.trimmed().split(' ');
             QVERIFY2(centre.ok() && xy.size() == 2, centre.err.constData());
-            newButton = QPoint(xy[0].toInt(), xy[1].toInt()) - m_desk->clientGeometry().topLeft();
+            newButton = QPoint(xy[0].toInt(), xy[1].toInt()) - desk_->clientGeometry().topLeft();
         }
         QStringList spoken;
         for (int pressing = 1; pressing <= 2; ++pressing) {
-            QVERIFY(newButton.isNull() ? m_desk->key(press) : m_desk->click(newButton));
-            const QString said = heardFromOrca(kSpokenIdentifier, 5000);
+            QVERIFY(newButton.isNull() ? desk_->key(press) : desk_->click(newButton));
+            const QString said = heardFromOrca(spokenIdentifier, 5000);
             QVERIFY2(!said.isEmpty(), "Orca said no identifier");
-            spoken.append(kSpokenIdentifier.match(said).captured());
+            spoken.append(spokenIdentifier.match(said).captured());
         }
         const DesktopSession::ToolResult memo =
-            m_desk->runTool(STAMPWELL_E2E_PYTHON,
-                            probeArguments({"text", kApplication, "text", "Identifiers"}), 10000);
+            desk_->runTool(STAMPWELL_E2E_PYTHON,
+                           probeArguments({"text", applicationName, "text", "Identifiers"}), 10000);
         QVERIFY2(memo.ok(), memo.err.constData());
         QCOMPARE(spoken, QString::fromUtf8(memo.out).split('\n', Qt::SkipEmptyParts));
     }
@@ -411,11 +410,11 @@ private slots:
     {
         QVERIFY(openAbout());
         const DesktopSession::ToolResult pressed =
-            m_desk->runTool(STAMPWELL_E2E_PYTHON,
-                            probeArguments({"press", kApplication, "link", kContactLine}), 10000);
+            desk_->runTool(STAMPWELL_E2E_PYTHON,
+                           probeArguments({"press", applicationName, "link", contactLine}), 10000);
         QVERIFY2(pressed.ok(), pressed.err.constData());
-        QTRY_COMPARE_WITH_TIMEOUT(LaunchesRecordedIn(m_bin.path()),
-                                  QStringLiteral("1|") + kMailLink + QLatin1Char('\n'), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(LaunchesRecordedIn(bin_.path()),
+                                  QStringLiteral("1|") + mailLink + QLatin1Char('\n'), 5000);
         QVERIFY(!find(objects("About"), "About", "dialog", "About").isEmpty());
     }
 };

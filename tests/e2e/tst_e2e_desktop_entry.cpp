@@ -12,7 +12,7 @@
 namespace {
 
 // The value of KEY in the entry's [Desktop Entry] group; empty when it has none.
-QString desktopEntryValue(const QString &path, const QString &key)
+QString DesktopEntryValue(const QString &path, const QString &key)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -27,29 +27,29 @@ QString desktopEntryValue(const QString &path, const QString &key)
 class DesktopEntryE2E : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<DesktopSession> m_desk;
+    std::unique_ptr<DesktopSession> desk_;
 
 private slots:
     void initTestCase()
     {
         QVERIFY2(QFileInfo(ProgramUnderTest()).isExecutable(), qPrintable(ProgramUnderTest()));
         QVERIFY2(QFileInfo::exists(STAMPWELL_DESKTOP_ENTRY), STAMPWELL_DESKTOP_ENTRY);
-        m_desk = std::make_unique<DesktopSession>(QStringLiteral(STAMPWELL_E2E_ARTIFACTS));
-        QVERIFY2(m_desk->startDesktop(), qPrintable(m_desk->lastError()));
+        desk_ = std::make_unique<DesktopSession>(QStringLiteral(STAMPWELL_E2E_ARTIFACTS));
+        QVERIFY2(desk_->startDesktop(), qPrintable(desk_->lastError()));
     }
 
-    void cleanupTestCase() { m_desk.reset(); }
+    void cleanupTestCase() { desk_.reset(); }
 
     void startupWmClassIsTheWindowsClass()
     {
-        const QString expected = desktopEntryValue(STAMPWELL_DESKTOP_ENTRY, "StartupWMClass");
+        const QString expected = DesktopEntryValue(STAMPWELL_DESKTOP_ENTRY, "StartupWMClass");
         QVERIFY2(!expected.isEmpty(), "the desktop entry has no StartupWMClass");
 
-        QVERIFY2(m_desk->launch(ProgramUnderTest(), QStringLiteral("NuveltStampwell")),
-                 qPrintable(m_desk->lastError()));
+        QVERIFY2(desk_->launch(ProgramUnderTest(), QStringLiteral("NuveltStampwell")),
+                 qPrintable(desk_->lastError()));
         const auto xprop =
-            m_desk->runTool("xprop", {"-id", QString::number(m_desk->windowId()), "WM_CLASS"});
-        m_desk->stopProgram();
+            desk_->runTool("xprop", {"-id", QString::number(desk_->windowId()), "WM_CLASS"});
+        desk_->stopProgram();
         QVERIFY2(xprop.ok(), xprop.err.constData());
 
         // WM_CLASS(STRING) = "instance", "class"

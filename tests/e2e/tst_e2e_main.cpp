@@ -16,23 +16,19 @@
 namespace {
 
 // Where the controls sit in the client area (96 dpi).
-constexpr QPoint kNewButton{8 + 37, 8 + 12};
-constexpr QPoint kCloseButton{8 + 37, 72 + 12};
-constexpr QPoint kMemo{88 + 128, 8 + 70}; // low in the memo, below the first lines of text
-
-const QString kTitle = QStringLiteral("NuveltStampwell");
+constexpr QPoint closeButtonPoint{8 + 37, 72 + 12};
 
 // Fails the test with the mismatch, worked out once, when memo does not fit layout.
 #define VERIFY_MEMO_FITS(memo, layout)                                                             \
     do {                                                                                           \
-        const QString problem = mismatch(memo, layout);                                            \
+        const QString problem = Mismatch(memo, layout);                                            \
         QVERIFY2(problem.isEmpty(), qPrintable(problem));                                          \
     } while (false)
 
 // Checks memo text against a layout such as "word\n{1}\n{2}": each {n} stands for one
 // identifier, and all of them must differ. Returns a description of the mismatch, or an empty
 // string when the text fits.
-QString mismatch(const QString &memo, const QString &layout)
+QString Mismatch(const QString &memo, const QString &layout)
 {
     static const QRegularExpression placeholder(R"(\{\d+\})");
     QString pattern = "^";
@@ -71,13 +67,13 @@ class MainWindowE2E : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<DesktopSession> m_desk;
+    std::unique_ptr<DesktopSession> desk_;
 
     bool launch()
     {
-        if (m_desk->launch(ProgramUnderTest(), kTitle))
+        if (desk_->launch(ProgramUnderTest(), mainTitle))
             return true;
-        qWarning("%s", qPrintable(m_desk->lastError()));
+        qWarning("%s", qPrintable(desk_->lastError()));
         return false;
     }
 
@@ -89,63 +85,63 @@ private:
         case Focus::New:
             return true;
         case Focus::About:
-            return m_desk->key("Tab");
+            return desk_->key("Tab");
         case Focus::Close:
-            return m_desk->key({"Tab", "Tab"});
+            return desk_->key({"Tab", "Tab"});
         case Focus::Memo:
-            return m_desk->click(kMemo);
+            return desk_->click(memoPoint);
         }
         return false;
     }
 
     QString memoText()
     {
-        const std::optional<QString> text = m_desk->copyAllFrom(kMemo);
+        const std::optional<QString> text = desk_->copyAllFrom(memoPoint);
         return text.value_or(QStringLiteral("<nothing copied from the memo>"));
     }
 
     QString exitDescription() const
     {
         return QStringLiteral("running: %1, exit status: %2, exit code: %3, stderr: %4")
-            .arg(m_desk->isProgramRunning())
-            .arg(m_desk->exitStatus() == QProcess::NormalExit ? "normal" : "crash")
-            .arg(m_desk->exitCode())
-            .arg(QString::fromLocal8Bit(m_desk->programStderr()));
+            .arg(desk_->isProgramRunning())
+            .arg(desk_->exitStatus() == QProcess::NormalExit ? "normal" : "crash")
+            .arg(desk_->exitCode())
+            .arg(QString::fromLocal8Bit(desk_->programStderr()));
     }
 
 private slots:
     void initTestCase()
     {
         QVERIFY2(QFileInfo(ProgramUnderTest()).isExecutable(), qPrintable(ProgramUnderTest()));
-        m_desk = std::make_unique<DesktopSession>(QStringLiteral(STAMPWELL_E2E_ARTIFACTS));
-        QVERIFY2(m_desk->startDesktop(), qPrintable(m_desk->lastError()));
+        desk_ = std::make_unique<DesktopSession>(QStringLiteral(STAMPWELL_E2E_ARTIFACTS));
+        QVERIFY2(desk_->startDesktop(), qPrintable(desk_->lastError()));
     }
 
     void cleanup()
     {
-        if (QTest::currentTestFailed() && m_desk->windowId() != 0) {
+        if (QTest::currentTestFailed() && desk_->windowId() != 0) {
             QString name = QString::fromLatin1(QTest::currentTestFunction());
             if (const char *tag = QTest::currentDataTag())
                 name += "-" + QString::fromLatin1(tag);
             name.replace(QRegularExpression("[^A-Za-z0-9_-]+"), "_");
-            const QString shot = m_desk->screenshot("failed-" + name);
+            const QString shot = desk_->screenshot("failed-" + name);
             if (!shot.isEmpty())
                 qInfo("screen at the failure: %s", qPrintable(shot));
-            const QByteArray err = m_desk->programStderr();
+            const QByteArray err = desk_->programStderr();
             if (!err.isEmpty())
                 qInfo("program stderr:\n%s", err.constData());
         }
-        m_desk->stopProgram();
+        desk_->stopProgram();
     }
 
-    void cleanupTestCase() { m_desk.reset(); }
+    void cleanupTestCase() { desk_.reset(); }
 
     // --- New ------------------------------------------------------------------------------
 
     void clickOnNewAppendsOneIdentifier()
     {
         QVERIFY(launch());
-        QVERIFY(m_desk->click(kNewButton));
+        QVERIFY(desk_->click(newButtonPoint));
         const QString memo = memoText();
         VERIFY_MEMO_FITS(memo, "{1}\n");
     }
@@ -173,20 +169,20 @@ private slots:
         QFETCH(QStringList, keys);
         QVERIFY(launch());
         QVERIFY(moveFocusTo(focus));
-        QVERIFY(keys.isEmpty() ? m_desk->click(kNewButton) : m_desk->key(keys));
+        QVERIFY(keys.isEmpty() ? desk_->click(newButtonPoint) : desk_->key(keys));
         const QString memo = memoText();
         VERIFY_MEMO_FITS(memo, "{1}\n");
-        QVERIFY2(m_desk->isProgramRunning(), qPrintable(exitDescription()));
+        QVERIFY2(desk_->isProgramRunning(), qPrintable(exitDescription()));
     }
 
     void altNLeavesTheFocusInTheMemo()
     {
         QVERIFY(launch());
-        QVERIFY(m_desk->click(kMemo));
-        QVERIFY(m_desk->key("alt+n"));
+        QVERIFY(desk_->click(memoPoint));
+        QVERIFY(desk_->key("alt+n"));
         // Still typing into the memo: the text lands after the new line, no 'n' anywhere.
-        QVERIFY(m_desk->key("ctrl+End"));
-        QVERIFY(m_desk->type("x"));
+        QVERIFY(desk_->key("ctrl+End"));
+        QVERIFY(desk_->type("x"));
         const QString memo = memoText();
         VERIFY_MEMO_FITS(memo, "{1}\nx");
     }
@@ -194,7 +190,7 @@ private slots:
     void doubleClickOnNewAppendsTwoIdentifiers()
     {
         QVERIFY(launch());
-        QVERIFY(m_desk->doubleClick(kNewButton));
+        QVERIFY(desk_->doubleClick(newButtonPoint));
         const QString memo = memoText();
         VERIFY_MEMO_FITS(memo, "{1}\n{2}\n");
     }
@@ -203,12 +199,12 @@ private slots:
     {
         QVERIFY(launch());
         for (int i = 0; i < 3; ++i) {
-            QVERIFY(m_desk->click(kNewButton));
+            QVERIFY(desk_->click(newButtonPoint));
             QTest::qWait(500); // three separate clicks, not a double click
         }
         // For people to look at: the window as it is after three presses.
-        const QString shot = m_desk->screenshot("main-window-three-identifiers",
-                                                m_desk->frameGeometry().adjusted(-4, -4, 4, 4));
+        const QString shot = desk_->screenshot("main-window-three-identifiers",
+                                               desk_->frameGeometry().adjusted(-4, -4, 4, 4));
         QVERIFY(!shot.isEmpty());
         qInfo("screenshot: %s", qPrintable(shot));
         const QString memo = memoText();
@@ -219,7 +215,7 @@ private slots:
     void fiftyPressesGiveFiftyDistinctIdentifiers()
     {
         QVERIFY(launch());
-        QVERIFY(m_desk->keyRepeated("n", 50));
+        QVERIFY(desk_->keyRepeated("n", 50));
         QString layout;
         for (int i = 1; i <= 50; ++i)
             layout += QStringLiteral("{%1}\n").arg(i);
@@ -259,15 +255,15 @@ private slots:
         QFETCH(QStringList, steps);
         QFETCH(QString, layout);
         QVERIFY(launch());
-        QVERIFY(m_desk->click(kMemo));
+        QVERIFY(desk_->click(memoPoint));
         for (const QString &step : steps) {
             if (step == "new") {
-                QVERIFY(m_desk->key("alt+n"));
+                QVERIFY(desk_->key("alt+n"));
             } else if (step.startsWith("type:")) {
-                QVERIFY(m_desk->key("ctrl+End"));
-                QVERIFY(m_desk->type(step.mid(5)));
+                QVERIFY(desk_->key("ctrl+End"));
+                QVERIFY(desk_->type(step.mid(5)));
             } else if (step.startsWith("key:")) {
-                QVERIFY(m_desk->key(step.mid(4)));
+                QVERIFY(desk_->key(step.mid(4)));
             } else {
                 QFAIL(qPrintable("unknown step " + step));
             }
@@ -297,11 +293,11 @@ private slots:
         QFETCH(QStringList, keys);
         QFETCH(QString, memo);
         QVERIFY(launch());
-        QVERIFY(m_desk->click(kMemo));
-        QVERIFY(m_desk->key(keys));
-        QVERIFY(m_desk->type("ok"));
+        QVERIFY(desk_->click(memoPoint));
+        QVERIFY(desk_->key(keys));
+        QVERIFY(desk_->type("ok"));
         QCOMPARE(memoText(), memo);
-        QVERIFY2(m_desk->isProgramRunning(), qPrintable(exitDescription()));
+        QVERIFY2(desk_->isProgramRunning(), qPrintable(exitDescription()));
     }
 
     // --- Keyboard focus -------------------------------------------------------------------
@@ -337,13 +333,13 @@ private slots:
         QFETCH(Focus, focus);
         QVERIFY(launch());
         if (!keys.isEmpty())
-            QVERIFY(m_desk->key(keys));
+            QVERIFY(desk_->key(keys));
         // Where the focus is shows in where it goes next: Tab from there on to the memo and type.
         // Only when the focus started where expected does the 'x' land in the memo.
         const QStringList tabsToMemo(int(Focus::Memo) - int(focus), "Tab");
         if (!tabsToMemo.isEmpty())
-            QVERIFY(m_desk->key(tabsToMemo));
-        QVERIFY(m_desk->type("x"));
+            QVERIFY(desk_->key(tabsToMemo));
+        QVERIFY(desk_->type("x"));
         QCOMPARE(memoText(), QStringLiteral("x"));
     }
 
@@ -374,23 +370,23 @@ private slots:
         QVERIFY(launch());
         QVERIFY(moveFocusTo(focus));
         if (how == "click")
-            QVERIFY(m_desk->click(kCloseButton));
+            QVERIFY(desk_->click(closeButtonPoint));
         else if (how == "wm")
-            QVERIFY(m_desk->closeByWindowManager());
+            QVERIFY(desk_->closeByWindowManager());
         else
-            QVERIFY(m_desk->key(keys));
-        QVERIFY2(m_desk->waitForProgramExit(5000), "the program is still running");
-        QCOMPARE(m_desk->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(m_desk->exitCode(), 0);
+            QVERIFY(desk_->key(keys));
+        QVERIFY2(desk_->waitForProgramExit(5000), "the program is still running");
+        QCOMPARE(desk_->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(desk_->exitCode(), 0);
     }
 
     void escapeInTheMemoKeepsTheProgramRunning()
     {
         QVERIFY(launch());
-        QVERIFY(m_desk->click(kMemo));
-        QVERIFY(m_desk->key("Escape"));
-        QVERIFY2(!m_desk->waitForProgramExit(1500), qPrintable(exitDescription()));
-        QVERIFY(m_desk->click(kNewButton));
+        QVERIFY(desk_->click(memoPoint));
+        QVERIFY(desk_->key("Escape"));
+        QVERIFY2(!desk_->waitForProgramExit(1500), qPrintable(exitDescription()));
+        QVERIFY(desk_->click(newButtonPoint));
         const QString memo = memoText();
         VERIFY_MEMO_FITS(memo, "{1}\n");
     }
@@ -400,9 +396,9 @@ private slots:
     void opensCentredWithItsTitle()
     {
         QVERIFY(launch());
-        QCOMPARE(m_desk->windowTitle(), kTitle);
+        QCOMPARE(desk_->windowTitle(), mainTitle);
 
-        const QRect client = m_desk->clientGeometry();
+        const QRect client = desk_->clientGeometry();
         QVERIFY2(client.width() >= 345 && client.width() <= 370 && client.height() >= 98 &&
                      client.height() <= 120,
                  qPrintable(
@@ -410,9 +406,9 @@ private slots:
 
         // The window manager here places new windows at the top left, so a centred frame is
         // the program's doing.
-        const QRect frame = m_desk->frameGeometry();
-        const QPoint screenCentre(m_desk->screenSize().width() / 2,
-                                  m_desk->screenSize().height() / 2);
+        const QRect frame = desk_->frameGeometry();
+        const QPoint screenCentre(desk_->screenSize().width() / 2,
+                                  desk_->screenSize().height() / 2);
         const QPoint offset = frame.center() - screenCentre;
         QVERIFY2(qAbs(offset.x()) <= 3 && qAbs(offset.y()) <= 3,
                  qPrintable(QStringLiteral("frame %1,%2 %3x%4 is off the screen centre by %5,%6")
@@ -428,15 +424,15 @@ private slots:
     {
         QVERIFY(launch());
         const QPoint background{4, 4}; // left of New, above it: bare window
-        const std::optional<QRgb> windowColour = m_desk->pixelAt(background);
+        const std::optional<QRgb> windowColour = desk_->pixelAt(background);
         QVERIFY(windowColour.has_value());
-        QVERIFY2(m_desk->maximize(), qPrintable(m_desk->lastError()));
-        QTRY_VERIFY_WITH_TIMEOUT(m_desk->clientGeometry().width() > 1000, 5000);
+        QVERIFY2(desk_->maximize(), qPrintable(desk_->lastError()));
+        QTRY_VERIFY_WITH_TIMEOUT(desk_->clientGeometry().width() > 1000, 5000);
         // The memo keeps its size: right of it and below it there is only bare window.
-        QTRY_VERIFY_WITH_TIMEOUT(m_desk->pixelAt({600, 50}) == windowColour, 3000);
-        QCOMPARE(m_desk->pixelAt({200, 300}), windowColour);
+        QTRY_VERIFY_WITH_TIMEOUT(desk_->pixelAt({600, 50}) == windowColour, 3000);
+        QCOMPARE(desk_->pixelAt({200, 300}), windowColour);
         // New and the memo are where they always were.
-        QVERIFY(m_desk->click(kNewButton));
+        QVERIFY(desk_->click(newButtonPoint));
         const QString memo = memoText();
         VERIFY_MEMO_FITS(memo, "{1}\n");
     }
@@ -444,16 +440,16 @@ private slots:
     void smallWindowShowsScrollBars()
     {
         QVERIFY(launch());
-        QVERIFY2(m_desk->resizeClient({250, 80}), qPrintable(m_desk->lastError()));
+        QVERIFY2(desk_->resizeClient({250, 80}), qPrintable(desk_->lastError()));
         // Without scroll bars the memo would reach the right and bottom edges here; with them,
         // the strips along those edges are scroll bars and no longer the memo's background.
         const QPoint insideMemo{150, 30};
         const QPoint rightStrip{244, 30};
         const QPoint bottomStrip{150, 74};
-        const std::optional<QRgb> memoColour = m_desk->pixelAt(insideMemo);
+        const std::optional<QRgb> memoColour = desk_->pixelAt(insideMemo);
         QVERIFY(memoColour.has_value());
-        QTRY_VERIFY_WITH_TIMEOUT(m_desk->pixelAt(rightStrip) != memoColour, 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(m_desk->pixelAt(bottomStrip) != memoColour, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(desk_->pixelAt(rightStrip) != memoColour, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(desk_->pixelAt(bottomStrip) != memoColour, 3000);
     }
 
     // --- Starting without a desktop -------------------------------------------------------
@@ -521,15 +517,16 @@ private slots:
     {
         QProcess program;
         program.setProcessEnvironment(environmentWithoutDisplay());
-        program.start(ProgramUnderTest(), {"-display", m_desk->display()});
+        program.start(ProgramUnderTest(), {"-display", desk_->display()});
         QVERIFY(program.waitForStarted(5000));
-        const DesktopSession::ToolResult found = m_desk->runTool(
-            "xdotool", {"search", "--sync", "--onlyvisible", "--name", "^" + kTitle + "$"}, 10000);
+        const DesktopSession::ToolResult found = desk_->runTool(
+            "xdotool", {"search", "--sync", "--onlyvisible", "--name", "^" + mainTitle + "$"},
+            10000);
         const QString err = QString::fromLocal8Bit(program.readAllStandardError());
         program.kill();
         program.waitForFinished(2000);
         QVERIFY2(found.ok() && !found.out.trimmed().isEmpty(),
-                 qPrintable("no window on " + m_desk->display() + "; stderr: " + err));
+                 qPrintable("no window on " + desk_->display() + "; stderr: " + err));
     }
 };
 

@@ -15,9 +15,9 @@
 
 namespace {
 
-const QString kSocket = QStringLiteral("stampwell-test");
+const QString waylandSocket = QStringLiteral("stampwell-test");
 
-void dieWithParent()
+void DieWithParent()
 {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
@@ -28,16 +28,16 @@ class WaylandE2E : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_runtime; // XDG_RUNTIME_DIR: Wayland sockets live there, private to the user
-    QProcess m_weston;
+    QTemporaryDir runtime_; // XDG_RUNTIME_DIR: Wayland sockets live there, private to the user
+    QProcess weston_;
 
     QProcessEnvironment environment() const
     {
         QProcessEnvironment env;
         env.insert("PATH", qEnvironmentVariable("PATH", "/usr/bin:/bin"));
-        env.insert("HOME", m_runtime.path());
+        env.insert("HOME", runtime_.path());
         env.insert("LANG", "C.UTF-8");
-        env.insert("XDG_RUNTIME_DIR", m_runtime.path());
+        env.insert("XDG_RUNTIME_DIR", runtime_.path());
         for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
             if (qEnvironmentVariableIsSet(name))
                 env.insert(name, qEnvironmentVariable(name));
@@ -49,46 +49,46 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(QFileInfo(ProgramUnderTest()).isExecutable(), qPrintable(ProgramUnderTest()));
-        QVERIFY(m_runtime.isValid());
-        QVERIFY(QFile::setPermissions(m_runtime.path(),
+        QVERIFY(runtime_.isValid());
+        QVERIFY(QFile::setPermissions(runtime_.path(),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         // No display of any kind: the headless back end draws into memory. This works as root
         // too, which is how CI runs.
-        m_weston.setProcessEnvironment(environment());
-        m_weston.setChildProcessModifier(dieWithParent);
-        m_weston.setStandardOutputFile(m_runtime.filePath("weston.log"));
-        m_weston.setStandardErrorFile(m_runtime.filePath("weston.log"), QIODevice::Append);
-        m_weston.start("weston", {"--backend=headless-backend.so", "--socket=" + kSocket,
-                                  "--no-config", "--idle-time=0"});
-        QVERIFY2(m_weston.waitForStarted(5000), qPrintable(m_weston.errorString()));
+        weston_.setProcessEnvironment(environment());
+        weston_.setChildProcessModifier(DieWithParent);
+        weston_.setStandardOutputFile(runtime_.filePath("weston.log"));
+        weston_.setStandardErrorFile(runtime_.filePath("weston.log"), QIODevice::Append);
+        weston_.start("weston", {"--backend=headless-backend.so", "--socket=" + waylandSocket,
+                                 "--no-config", "--idle-time=0"});
+        QVERIFY2(weston_.waitForStarted(5000), qPrintable(weston_.errorString()));
         const bool listening = QTest::qWaitFor(
             [&] {
-                return QFileInfo::exists(m_runtime.filePath(kSocket)) ||
-                       m_weston.state() == QProcess::NotRunning;
+                return QFileInfo::exists(runtime_.filePath(waylandSocket)) ||
+                       weston_.state() == QProcess::NotRunning;
             },
             10000);
-        QFile log(m_runtime.filePath("weston.log"));
+        QFile log(runtime_.filePath("weston.log"));
         log.open(QIODevice::ReadOnly);
-        QVERIFY2(listening && m_weston.state() == QProcess::Running, log.readAll().constData());
+        QVERIFY2(listening && weston_.state() == QProcess::Running, log.readAll().constData());
     }
 
     void cleanupTestCase()
     {
-        m_weston.terminate();
-        if (!m_weston.waitForFinished(3000))
-            m_weston.kill();
-        m_weston.waitForFinished(2000);
+        weston_.terminate();
+        if (!weston_.waitForFinished(3000))
+            weston_.kill();
+        weston_.waitForFinished(2000);
     }
 
     void windowMapsWithItsTitleAndAppId()
     {
         QProcessEnvironment env = environment();
-        env.insert("WAYLAND_DISPLAY", kSocket);
+        env.insert("WAYLAND_DISPLAY", waylandSocket);
         env.insert("QT_QPA_PLATFORM", "wayland");
         env.insert("WAYLAND_DEBUG", "client");
         QProcess program;
         program.setProcessEnvironment(env);
-        program.setChildProcessModifier(dieWithParent);
+        program.setChildProcessModifier(DieWithParent);
         program.start(ProgramUnderTest(), {});
         QVERIFY(program.waitForStarted(5000));
 
