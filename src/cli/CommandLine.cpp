@@ -55,15 +55,24 @@ const ToolkitOption *ToolkitOptionOf(string_view arg)
     return nullptr;
 }
 
+// The forms' names as --format takes them, "registry, plain, ...".
+std::string FormNames()
+{
+    std::string names;
+    for (const platform::GuidForm form : platform::allGuidForms)
+        names += (names.empty() ? "" : ", ") + std::string(platform::GuidFormName(form));
+    return names;
+}
+
 // Our own options, long and short.
 enum class Option { Count, Format, Upper, Lower, Name, V7, Help, Version };
-struct OptionSpec {
+struct OptionEntry {
     Option option;
     string_view longName;
     char shortName;
     bool takesValue;
 };
-constexpr std::array<OptionSpec, 8> optionSpecs{{
+constexpr std::array<OptionEntry, 8> optionTable{{
     {Option::Count, "--count", 'n', true},
     {Option::Format, "--format", 'f', true},
     {Option::Upper, "--upper", 0, false},
@@ -127,54 +136,53 @@ private:
     {
         const std::size_t equals = arg.find('=');
         const string_view name = arg.substr(0, equals);
-        for (const OptionSpec &spec : optionSpecs) {
-            if (spec.longName != name)
+        for (const OptionEntry &entry : optionTable) {
+            if (entry.longName != name)
                 continue;
-            if (equals != string_view::npos && !spec.takesValue)
+            if (equals != string_view::npos && !entry.takesValue)
                 return Fail("option '"s + std::string(name) + "' doesn't allow a value");
             if (equals != string_view::npos)
-                return Apply(spec, arg.substr(equals + 1));
-            return ApplyWithNextValue(spec);
+                return Apply(entry, arg.substr(equals + 1));
+            return ApplyWithNextValue(entry);
         }
         Fail("unrecognized option '"s + std::string(arg) + "'");
     }
 
     void ReadShort(string_view arg)
     {
-        for (const OptionSpec &spec : optionSpecs) {
-            if (spec.shortName == 0 || arg[1] != spec.shortName)
+        for (const OptionEntry &entry : optionTable) {
+            if (entry.shortName == 0 || arg[1] != entry.shortName)
                 continue;
-            if (spec.takesValue && arg.size() > 2)
-                return Apply(spec, arg.substr(2));
+            if (entry.takesValue && arg.size() > 2)
+                return Apply(entry, arg.substr(2));
             if (arg.size() == 2)
-                return ApplyWithNextValue(spec);
+                return ApplyWithNextValue(entry);
         }
         Fail("unrecognized option '"s + std::string(arg) + "'");
     }
 
-    void ApplyWithNextValue(const OptionSpec &spec)
+    void ApplyWithNextValue(const OptionEntry &entry)
     {
-        if (!spec.takesValue)
-            return Apply(spec, {});
+        if (!entry.takesValue)
+            return Apply(entry, {});
         if (index_ + 1 >= argc_) {
             sawOwn_ = true;
-            return Fail("option '"s + std::string(spec.longName) + "' requires a value");
+            return Fail("option '"s + std::string(entry.longName) + "' requires a value");
         }
-        Apply(spec, argv_[++index_]);
+        Apply(entry, argv_[++index_]);
     }
 
-    void Apply(const OptionSpec &spec, string_view value)
+    void Apply(const OptionEntry &entry, string_view value)
     {
         sawOwn_ = true;
-        switch (spec.option) {
+        switch (entry.option) {
         case Option::Count:
             return ReadCount(value);
         case Option::Format:
             if (const auto form = platform::GuidFormNamed(value))
                 request_.bulk.style.form = *form;
             else
-                Fail("unknown form '"s + std::string(value) +
-                     "' (one of: registry, plain, hex, urn, c, define)");
+                Fail("unknown form '"s + std::string(value) + "' (one of: " + FormNames() + ")");
             return;
         case Option::Upper:
             request_.upper = true;
