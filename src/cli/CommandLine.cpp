@@ -2,7 +2,7 @@
 
 #include "StampwellVersion.h"
 #include "cli/BulkOutput.h"
-#include "platform/GuidForms.h"
+#include "identifiers/GuidForms.h"
 #include "platform/Messages.h"
 
 #include <array>
@@ -59,8 +59,8 @@ const ToolkitOption *ToolkitOptionOf(string_view arg)
 std::string FormNames()
 {
     std::string names;
-    for (const platform::GuidForm form : platform::allGuidForms)
-        names += (names.empty() ? "" : ", ") + std::string(platform::GuidFormName(form));
+    for (const identifiers::GuidForm form : identifiers::allGuidForms)
+        names += (names.empty() ? "" : ", ") + std::string(identifiers::GuidFormName(form));
     return names;
 }
 
@@ -179,7 +179,7 @@ private:
         case Option::Count:
             return ReadCount(value);
         case Option::Format:
-            if (const auto form = platform::GuidFormNamed(value))
+            if (const auto form = identifiers::GuidFormNamed(value))
                 request_.bulk.style.form = *form;
             else
                 Fail("unknown form '"s + std::string(value) + "' (one of: " + FormNames() + ")");
@@ -191,7 +191,7 @@ private:
             request_.lower = true;
             return;
         case Option::Name:
-            if (platform::IsCIdentifier(value))
+            if (identifiers::IsCIdentifier(value))
                 request_.bulk.style.name = value;
             else
                 Fail("invalid name '"s + std::string(value) + "': not a C identifier");
@@ -249,12 +249,12 @@ Without options the window opens instead.
   -n, --count N      write N identifiers (default 1; 0 writes nothing)
   -f, --format NAME  the written form (default registry):
 )";
-    for (const platform::GuidForm form : platform::allGuidForms) {
-        std::string name(platform::GuidFormName(form));
-        const platform::GuidOctets example{0x0f, 0x8f, 0xad, 0x5b, 0xd9, 0xcb, 0x46, 0x9f,
-                                           0xa1, 0x65, 0x70, 0x86, 0x77, 0x28, 0x95, 0x0e};
+    for (const identifiers::GuidForm form : identifiers::allGuidForms) {
+        std::string name(identifiers::GuidFormName(form));
+        const identifiers::GuidOctets example{0x0f, 0x8f, 0xad, 0x5b, 0xd9, 0xcb, 0x46, 0x9f,
+                                              0xa1, 0x65, 0x70, 0x86, 0x77, 0x28, 0x95, 0x0e};
         const std::string text =
-            platform::GuidText(example, {form, platform::UpperByDefault(form)});
+            identifiers::GuidText(example, {form, identifiers::UpperByDefault(form)});
         usage +=
             "                       " + name + std::string(10 - name.size(), ' ') + text + "\n";
     }
@@ -307,8 +307,8 @@ int Perform(Request &request, Streams streams)
         const int error = WriteAll(streams.out, text.data(), text.size());
         return error == 0 ? 0 : WriteFailure(streams.err, error);
     }
-    platform::GuidStyle &style = request.bulk.style;
-    style.upper = request.upper || (!request.lower && platform::UpperByDefault(style.form));
+    identifiers::GuidStyle &style = request.bulk.style;
+    style.upper = request.upper || (!request.lower && identifiers::UpperByDefault(style.form));
     const BulkResult result = WriteIdentifiers(streams.out, request.bulk);
     switch (result.outcome) {
     case BulkResult::Done:
@@ -317,6 +317,10 @@ int Perform(Request &request, Streams streams)
         return WriteFailure(streams.err, result.error);
     case BulkResult::RandomRefused:
         Complain(streams.err, "no random bytes from the kernel: " + SystemText(result.status));
+        return 1;
+    case BulkResult::ClockOutOfRange:
+        Complain(streams.err, "the system clock is before 1970 or past the year 10889, which "
+                              "a time-ordered identifier cannot hold");
         return 1;
     }
     return 1;
