@@ -6,6 +6,9 @@ set -euo pipefail
 packages=(
     # building
     cmake g++ ninja-build qt6-base-dev qt6-base-dev-tools
+    # the clipboard of a program without a window (the command line's copy): X11 through libxcb,
+    # found with pkg-config
+    libxcb1-dev pkgconf
     # the faces that stand in for the windows' fonts
     fonts-liberation fonts-dejavu-core
     # end-to-end tests: a real X server, a window manager, keys, clicks and the clipboard
@@ -22,6 +25,8 @@ packages=(
     libbenchmark-dev libx11-dev libxdamage-dev
     # libuuid: only the command line benchmark's reference, the program does not use it
     uuid-dev
+    # uuidgen: the copy benchmark's reference (uuidgen | xclip), not used by the program
+    uuid-runtime
     # the Debian package: git archive of the last commit, dpkg-buildpackage (which insists on
     # build-essential) and debhelper (dh with CMake, dh_strip's -dbgsym package), and the
     # checks on what it ships: lintian, desktop-file-validate (desktop-file-utils),
