@@ -213,13 +213,19 @@ QByteArray Describe(const Ran &ran)
            ", stderr: " + ran.err.left(500);
 }
 
-// Sanitizer settings of the test's own run go on to the programs it starts.
-QStringList PassedOnVariables()
+// Sanitizer settings of the test's own run go on to the programs it starts, with their reports
+// written into reportDir: the background process has no standard error to write them to.
+QStringList PassedOnVariables(const QString &reportDir)
 {
     QStringList passed;
-    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-        if (qEnvironmentVariableIsSet(name))
-            passed << QString::fromLatin1(name) + '=' + qEnvironmentVariable(name);
+    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        QString value = qEnvironmentVariable(name);
+        if (QByteArrayView(name) != "LSAN_OPTIONS")
+            value +=
+                (value.isEmpty() ? "" : ":") + QStringLiteral("log_path=") + reportDir + "/report";
+        if (!value.isEmpty())
+            passed << QString::fromLatin1(name) + '=' + value;
+    }
     return passed;
 }
 
@@ -256,7 +262,7 @@ private:
     {
         return QStringList{"PATH=" + qEnvironmentVariable("PATH", "/usr/bin:/bin"), "LANG=C.UTF-8",
                            "DISPLAY=" + display_} +
-               PassedOnVariables();
+               PassedOnVariables(reports_.path());
     }
     Ran Copy(const QByteArray &text)
     {
@@ -281,6 +287,7 @@ private:
         return servers.size() == 1 ? servers.front() : 0;
     }
 
+    QTemporaryDir reports_;
     QProcess xvfb_;
     QString display_;
     std::unique_ptr<XcbClient> reader_;
@@ -317,6 +324,13 @@ void ClipboardX11Test::cleanup()
     for (const pid_t pid : ServersOn(display_))
         ::kill(pid, SIGTERM);
     QVERIFY(WaitUntil([&] { return ServersOn(display_).isEmpty(); }, 5000));
+    // What a sanitizer found in any program of ours (the background process included).
+    const QDir reports(reports_.path());
+    for (const QString &name : reports.entryList(QDir::Files)) {
+        QFile report(reports.filePath(name));
+        report.open(QIODevice::ReadOnly);
+        QFAIL(report.readAll().left(4000).constData());
+    }
 }
 
 void ClipboardX11Test::cleanupTestCase()
@@ -689,7 +703,7 @@ void ClipboardX11Test::noClipboardToReach()
     QFETCH(QByteArray, message);
     QVERIFY(!QFile::exists("/tmp/.X11-unix/X4093"));
     const QStringList env = QStringList{"PATH=" + qEnvironmentVariable("PATH"), "LANG=C.UTF-8"} +
-                            PassedOnVariables() + variables;
+                            PassedOnVariables(reports_.path()) + variables;
     const Ran copy = RunProgram({CopyProgram(), oneIdentifier}, env);
     QVERIFY2(copy.ended && copy.outputEnded, Describe(copy));
     QCOMPARE(copy.exitCode, 1);
