@@ -347,9 +347,11 @@ void X11Owner::OnSelectionRequest(const xcb_selection_request_event_t &request)
     // A reader from before the ICCCM names no property: the target's name stands in.
     const xcb_atom_t property = request.property ? request.property : request.target;
     bool done = false;
-    // Requests stamped before we took the clipboard were meant for an earlier owner.
-    const bool ours = request.selection == atoms_.clipboard && request.owner == window_ &&
-                      !replaced_ && (request.time == XCB_CURRENT_TIME || request.time >= acquired_);
+    // Requests stamped before we took the clipboard were meant for an earlier owner. The
+    // server's clock is 32 bits of milliseconds and wraps after 49 days: compare differences.
+    const bool ours =
+        request.selection == atoms_.clipboard && request.owner == window_ && !replaced_ &&
+        (request.time == XCB_CURRENT_TIME || static_cast<int32_t>(request.time - acquired_) >= 0);
     if (ours) {
         done = request.target == atoms_.multiple
                    ? request.property != XCB_ATOM_NONE &&
