@@ -255,17 +255,20 @@ std::unique_ptr<Owner> ConnectWayland(std::string &why)
     std::unique_ptr<Connection> connection = Connection::Open(why);
     if (!connection)
         return nullptr;
+    // The stable form where the compositor offers it, else wlroots' own.
+    const auto ext = connection->Find(wayland::ExtDataControl::managerName);
+    const auto wlr = connection->Find(wayland::WlrDataControl::managerName);
+    if (!ext && !wlr) {
+        why = "the Wayland compositor offers no way to set the clipboard (data-control)";
+        return nullptr;
+    }
     if (!connection->Seat()) {
         why = "the Wayland compositor has no seat, so no clipboard";
         return nullptr;
     }
-    // The stable form where the compositor offers it, else wlroots' own.
-    if (const auto ext = connection->Find(wayland::ExtDataControl::managerName))
+    if (ext)
         return MakeOwner<wayland::ExtDataControl>(std::move(connection), *ext, why);
-    if (const auto wlr = connection->Find(wayland::WlrDataControl::managerName))
-        return MakeOwner<wayland::WlrDataControl>(std::move(connection), *wlr, why);
-    why = "the Wayland compositor offers no way to set the clipboard (data-control)";
-    return nullptr;
+    return MakeOwner<wayland::WlrDataControl>(std::move(connection), *wlr, why);
 }
 
 } // namespace clipboard
