@@ -17,6 +17,12 @@ packages=(
     orca
     # end-to-end Wayland test: a compositor with a headless back end, Qt's Wayland plugin
     weston qt6-wayland
+    # stampwell --copy under Wayland: the client library and wayland-scanner (libwayland-bin),
+    # found through pkg-config (pkgconf)
+    libwayland-dev libwayland-bin pkgconf
+    # Wayland clipboard test: sway, a compositor with data control (weston has none), on its
+    # headless back end, and wl-clipboard's wl-copy and wl-paste as the other programs
+    sway wl-clipboard
     # benchmarks; the start-up benchmark watches windows map and paint through Xlib and
     # the X Damage extension
     libbenchmark-dev libx11-dev libxdamage-dev
