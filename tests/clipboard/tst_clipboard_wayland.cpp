@@ -183,8 +183,10 @@ private:
             qInfo("Making the account %s to run sway as (sway refuses to run as root)",
                   testAccount);
             QProcess useradd;
-            useradd.start("useradd", {"--system", "--user-group", "--no-create-home", "--home-dir",
-                                      "/nonexistent", "--shell", "/usr/sbin/nologin", testAccount});
+            // root's PATH under a CI runner may lack /usr/sbin
+            useradd.start(QFileInfo::exists("/usr/sbin/useradd") ? "/usr/sbin/useradd" : "useradd",
+                          {"--system", "--user-group", "--no-create-home", "--home-dir",
+                           "/nonexistent", "--shell", "/usr/sbin/nologin", testAccount});
             useradd.waitForFinished(answerTime);
             // Another test run may have made it meanwhile: what counts is that it exists now.
             if (!::getpwnam(testAccount)) {
@@ -329,6 +331,7 @@ private slots:
         if (ends) {
             QVERIFY2(driver.waitForFinished(answerTime), "still serving");
             const qint64 took = sinceCopied.elapsed();
+            qInfo("the server ended %lld ms after the other program's copy", took);
             QCOMPARE(driver.exitStatus(), QProcess::NormalExit);
             QCOMPARE(driver.exitCode(), 0);
             QCOMPARE(driver.readAllStandardOutput(), QByteArray("replaced\n"));

@@ -1,11 +1,12 @@
 // The clipboard of a Wayland compositor that offers data control, the protocol clipboard tools
 // and managers use to set the clipboard without a window or the keyboard focus.
 //
-// We own the clipboard once it is confirmed: the compositor has handled our set_selection
-// (a sync sent after it has been answered), has not cancelled our source, and our data device
-// has reported the new selection as an offer of exactly our text types. The compositor sends
-// that selection event to every data device, ours included, whenever the selection changes,
-// so a paste that starts after Take has returned reads our text.
+// We hold the clipboard once it is confirmed: the compositor has answered a sync sent after
+// our set_selection, and our data device has reported the new selection as an offer of exactly
+// our text types before any cancelled event for our source. The compositor sends that
+// selection event to every data device, ours included, whenever the selection changes, so a
+// paste that starts after Take has returned reads our text. Another program taking the
+// clipboard after that ends ServeUntilReplaced, not Take.
 
 #include "DataControlProtocols.h"
 #include "WaylandConnection.h"
@@ -102,22 +103,29 @@ public:
         awaitingOurSelection_ = true;
         Protocol::SetSelection(device_, source_);
 
+        // First the compositor's answer to a sync sent after set_selection: by then it has
+        // handled our request, and (in the compositors we know) reported the new selection.
+        // Then that report, should it come later.
         const auto deadline = Clock::now() + answerTime;
-        const auto over = [this] { return cancelled_ || finished_; };
-        const bool answered =
-            connection_->Roundtrip(deadline, over) &&
-            connection_->DispatchUntil([&] { return confirmed_ || over(); }, deadline);
+        const auto lost = [this] { return cancelled_ || finished_; };
+        if (connection_->Roundtrip(deadline, lost))
+            connection_->DispatchUntil([&] { return confirmed_ || lost(); }, deadline);
         awaitingOurSelection_ = false;
+        // Held once, the text was on the clipboard: whoever takes it next (a clipboard manager
+        // that keeps it, say) ends our serving, not the copy.
+        if (confirmed_)
+            return;
         if (finished_)
             throw ClipboardError("the Wayland compositor's seat went away");
         if (cancelled_)
             throw ClipboardError("another program took the Wayland clipboard at the same moment");
-        if (!answered)
-            throw ClipboardError("the Wayland compositor did not confirm the clipboard");
+        throw ClipboardError("the Wayland compositor did not confirm the clipboard");
     }
 
     void ServeUntilReplaced() override
     {
+        if (!source_)
+            return; // nothing taken, nothing to serve
         try {
             connection_->DispatchUntil([this] { return cancelled_ || finished_; }, std::nullopt);
             // Readers that asked before the change still get the whole text, if they are quick.
