@@ -7,7 +7,7 @@ packages=(
     # building
     cmake g++ ninja-build qt6-base-dev qt6-base-dev-tools
     # the clipboard of a program without a window (the command line's copy): X11 through libxcb,
-    # found with pkg-config
+    # found with pkg-config (pkgconf)
     libxcb1-dev pkgconf
     # the faces that stand in for the windows' fonts
     fonts-liberation fonts-dejavu-core
@@ -20,6 +20,12 @@ packages=(
     orca
     # end-to-end Wayland test: a compositor with a headless back end, Qt's Wayland plugin
     weston qt6-wayland
+    # stampwell --copy under Wayland: the client library and wayland-scanner (libwayland-bin),
+    # found through pkg-config (pkgconf)
+    libwayland-dev libwayland-bin pkgconf
+    # Wayland clipboard test: sway, a compositor with data control (weston has none), on its
+    # headless back end, and wl-clipboard's wl-copy and wl-paste as the other programs
+    sway wl-clipboard
     # benchmarks; the start-up benchmark watches windows map and paint through Xlib and
     # the X Damage extension
     libbenchmark-dev libx11-dev libxdamage-dev

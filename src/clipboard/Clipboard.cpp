@@ -55,12 +55,10 @@ void WriteAll(int fd, std::string_view bytes)
 std::unique_ptr<Owner> Connect(std::string &why)
 {
     std::string wayland, x11;
-#ifdef STAMPWELL_CLIPBOARD_WAYLAND
     if (IsSet("WAYLAND_DISPLAY")) {
         if (auto owner = ConnectWayland(wayland))
             return owner;
     }
-#endif
     if (IsSet("DISPLAY")) {
         if (auto owner = ConnectX11(x11))
             return owner;
