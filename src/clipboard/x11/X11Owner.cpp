@@ -42,14 +42,7 @@ template <typename T> using XcbPtr = std::unique_ptr<T, FreeDeleter>;
 // The atoms we speak, interned in one round trip.
 struct Atoms {
     xcb_atom_t clipboard, targets, multiple, timestamp, incr, utf8String, text, textPlainUtf8,
-        textPlain, atomPair, integer, clipboardManager, saveTargets, timeProbe, saveReply, null;
-};
-
-// The text under each type we offer it as. Empty optional: the text cannot be written so.
-struct Renditions {
-    std::string utf8;
-    std::optional<std::string> latin1; // STRING: ISO 8859-1
-    bool ascii = false;                // text/plain without a charset means US-ASCII
+        textPlain, atomPair, integer, clipboardManager, saveTargets, timeProbe, saveReply;
 };
 
 // ISO 8859-1 holds the first 256 code points, each in one byte. Anything beyond (or bytes that
@@ -156,8 +149,7 @@ void X11Owner::InternAtoms()
                                             "CLIPBOARD_MANAGER",
                                             "SAVE_TARGETS",
                                             "_STAMPWELL_TIME",
-                                            "_STAMPWELL_SAVED",
-                                            "NULL"};
+                                            "_STAMPWELL_SAVED"};
     static_assert(std::size(names) * sizeof(xcb_atom_t) == sizeof(Atoms));
     xcb_intern_atom_cookie_t cookies[std::size(names)];
     for (std::size_t i = 0; i < std::size(names); ++i)
