@@ -85,7 +85,9 @@ class WaylandClipboardTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir runtime_; // sway's XDG_RUNTIME_DIR, entered only by the account it runs as
+    // sway's XDG_RUNTIME_DIR, entered only by the account it runs as: under /tmp, which that
+    // account can pass through whatever TMPDIR root has.
+    QTemporaryDir runtime_{QStringLiteral("/tmp/stampwell-sway-XXXXXX")};
     QProcess sway_;
     QString display_;
 
