@@ -29,6 +29,7 @@ namespace {
 const char *const testAccount = "stampwell-test";
 const QStringList textTypes{"text/plain;charset=utf-8", "text/plain", "UTF8_STRING", "STRING",
                             "TEXT"};
+const QString fakeSocket = QStringLiteral("stampwell-fake");
 const QString noDataControl =
     QStringLiteral("the Wayland compositor offers no way to set the clipboard (data-control)");
 
@@ -84,7 +85,9 @@ class WaylandClipboardTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir runtime_; // sway's XDG_RUNTIME_DIR, entered only by the account it runs as
+    // sway's XDG_RUNTIME_DIR, entered only by the account it runs as: under /tmp, which that
+    // account can pass through whatever TMPDIR root has.
+    QTemporaryDir runtime_{QStringLiteral("/tmp/stampwell-sway-XXXXXX")};
     QProcess sway_;
     QString display_;
 
@@ -166,6 +169,30 @@ private:
             },
             answerTime);
         return answered && said == "ready\n";
+    }
+
+    // Starts our own compositor offering the given forms of data control; its reports
+    // collect in said.
+    bool startFake(QProcess &fake, const QTemporaryDir &runtime, const QStringList &arguments,
+                   QByteArray &said)
+    {
+        fake.setProcessEnvironment(environment(runtime.path(), {}));
+        fake.setChildProcessModifier(DieWithParent);
+        fake.start(STAMPWELL_FAKE_COMPOSITOR, QStringList{fakeSocket} + arguments);
+        return fake.waitForStarted(startTime) && saysLine(fake, said, "listening");
+    }
+
+    // Waits until the process has said that line (or has ended).
+    static bool saysLine(QProcess &process, QByteArray &said, const QByteArray &line)
+    {
+        const auto has = [&] { return said.split('\n').contains(line); };
+        return QTest::qWaitFor(
+                   [&] {
+                       said += process.readAllStandardOutput();
+                       return has() || process.state() == QProcess::NotRunning;
+                   },
+                   answerTime) &&
+               has();
     }
 
     static void stop(QProcess &process)
@@ -354,7 +381,8 @@ private slots:
         QElapsedTimer sinceCopied;
         sinceCopied.start();
         if (ends) {
-            QVERIFY2(driver.waitForFinished(answerTime), "still serving");
+            QVERIFY2(driver.state() == QProcess::NotRunning || driver.waitForFinished(answerTime),
+                     "still serving");
             const qint64 took = sinceCopied.elapsed();
             qInfo("the server ended %lld ms after the other program's copy", took);
             QCOMPARE(driver.exitStatus(), QProcess::NormalExit);
@@ -488,6 +516,71 @@ private slots:
         const QString said = QString::fromUtf8(driver.err);
         QVERIFY2(said.startsWith(reason) && said.endsWith('\n') && said.count('\n') == 1,
                  qPrintable(said));
+    }
+    // Each form of data control a compositor may offer, and the one chosen when it offers
+    // both (the stable one), in our own compositor: the text arrives whole, and the
+    // clipboard emptied ends the server.
+    void eachFormOfDataControl_data()
+    {
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<QByteArray>("bound");
+        QTest::newRow("ext") << QStringList{"ext"} << QByteArray("ext_data_control_manager_v1 1");
+        QTest::newRow("ext and wlroots' (ext chosen)")
+            << QStringList{"wlr2", "ext"} << QByteArray("ext_data_control_manager_v1 1");
+        QTest::newRow("wlroots' at version 2")
+            << QStringList{"wlr2"} << QByteArray("zwlr_data_control_manager_v1 2");
+        QTest::newRow("wlroots' at version 1")
+            << QStringList{"wlr1"} << QByteArray("zwlr_data_control_manager_v1 1");
+    }
+
+    void eachFormOfDataControl()
+    {
+        QFETCH(QStringList, offered);
+        QFETCH(QByteArray, bound);
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        QProcess fake;
+        QByteArray reports;
+        QVERIFY2(startFake(fake, runtime, offered, reports), reports.constData());
+
+        const QByteArray text("{6B29FC40-CA47-1067-B31D-00DD010662DA}\nGrüße");
+        QProcess driver;
+        QVERIFY2(startDriver(driver, text, environment(runtime.path(), fakeSocket)),
+                 driver.readAllStandardError().constData());
+        QVERIFY2(saysLine(fake, reports, "text " + text.toHex()), reports.constData());
+        QStringList bindings;
+        for (const QByteArray &line : reports.split('\n')) {
+            if (line.startsWith("bound "))
+                bindings << QString::fromUtf8(line.mid(6));
+        }
+        QCOMPARE(bindings, QStringList{QString::fromUtf8(bound)});
+        QVERIFY2(reports.split('\n').contains("selection " + textTypes.join(',').toUtf8()),
+                 reports.constData());
+
+        fake.write("clear\n");
+        QVERIFY2(saysLine(fake, reports, "cleared"), reports.constData());
+        QVERIFY2(driver.state() == QProcess::NotRunning || driver.waitForFinished(answerTime),
+                 "still serving");
+        QCOMPARE(driver.readAllStandardOutput(), QByteArray("replaced\n"));
+        stop(fake);
+    }
+
+    // A compositor that never reports the new selection has not confirmed the copy.
+    void unconfirmedCopyFails()
+    {
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        QProcess fake;
+        QByteArray reports;
+        QVERIFY2(startFake(fake, runtime, {"ext", "--no-echo"}, reports), reports.constData());
+        // The driver waits for the compositor as long as the program does, then gives up.
+        const Finished driver =
+            run(STAMPWELL_WAYLAND_COPY_DRIVER, {}, environment(runtime.path(), fakeSocket), "{x}");
+        stop(fake);
+        QVERIFY(driver.inTime);
+        QCOMPARE(driver.exitCode, 2);
+        QCOMPARE(driver.out, QByteArray());
+        QCOMPARE(driver.err, QByteArray("the Wayland compositor did not confirm the clipboard\n"));
     }
 };
 
