@@ -6,10 +6,13 @@ set -euo pipefail
 packages=(
     # building
     cmake g++ ninja-build qt6-base-dev qt6-base-dev-tools
-    # MD5 and SHA-1 of the name-based identifiers (nettle), found through pkg-config
-    nettle-dev pkg-config
+    # MD5 and SHA-1 of the name-based identifiers (nettle); pkg-config (pkgconf) finds it and
+    # the clipboard's libraries
+    nettle-dev pkgconf
     # the name-based identifiers' tests check them against Python's uuid module
     python3
+    # the clipboard of a program without a window (the command line's copy): X11 through libxcb
+    libxcb1-dev
     # the faces that stand in for the windows' fonts
     fonts-liberation fonts-dejavu-core
     # end-to-end tests: a real X server, a window manager, keys, clicks and the clipboard
@@ -21,11 +24,19 @@ packages=(
     orca
     # end-to-end Wayland test: a compositor with a headless back end, Qt's Wayland plugin
     weston qt6-wayland
+    # stampwell --copy under Wayland: the client library and wayland-scanner (libwayland-bin),
+    # found through pkg-config (pkgconf)
+    libwayland-dev libwayland-bin pkgconf
+    # Wayland clipboard test: sway, a compositor with data control (weston has none), on its
+    # headless back end, and wl-clipboard's wl-copy and wl-paste as the other programs
+    sway wl-clipboard
     # benchmarks; the start-up benchmark watches windows map and paint through Xlib and
     # the X Damage extension
     libbenchmark-dev libx11-dev libxdamage-dev
     # libuuid: only the command line benchmark's reference, the program does not use it
     uuid-dev
+    # uuidgen: the copy benchmark's reference (uuidgen | xclip), not used by the program
+    uuid-runtime
     # the Debian package: git archive of the last commit, dpkg-buildpackage (which insists on
     # build-essential) and debhelper (dh with CMake, dh_strip's -dbgsym package), and the
     # checks on what it ships: lintian, desktop-file-validate (desktop-file-utils),
