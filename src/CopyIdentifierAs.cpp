@@ -1,6 +1,7 @@
 #include "CopyIdentifierAs.h"
 
 #include "platform/GuidForms.h"
+#include "toolkit/Accessible.h"
 #include "toolkit/Application.h"
 #include "toolkit/Forms.h" // Application.h needs the complete form class
 
@@ -24,6 +25,13 @@ constexpr std::array<FormItem, 6> formItems{{
     {"&DEFINE_GUID", platform::GuidForm::Define},
 }};
 
+// The identifier a line of the memo holds, in any written form.
+std::optional<platform::GuidOctets> ReadLine(const QString &line)
+{
+    // Written forms are ASCII; a line with anything else holds no identifier.
+    return platform::ReadGuid(line.toLatin1().toStdString());
+}
+
 void CopyToClipboard(const QString &text)
 {
     QGuiApplication::clipboard()->setText(text);
@@ -31,11 +39,22 @@ void CopyToClipboard(const QString &text)
 
 } // namespace
 
+std::optional<QString> IdentifierOnLine(const QString &line)
+{
+    if (!ReadLine(line))
+        return std::nullopt;
+    return line.trimmed();
+}
+
+void CopyIdentifier(const QString &identifier)
+{
+    CopyToClipboard(identifier);
+    toolkit::Announce(QStringLiteral("Copied ") + identifier);
+}
+
 void AddCopyIdentifierAs(QMenu *menu, const QString &line)
 {
-    // Written forms are ASCII; a line with anything else holds no identifier.
-    const std::optional<platform::GuidOctets> octets =
-        platform::ReadGuid(line.toLatin1().toStdString());
+    const std::optional<platform::GuidOctets> octets = ReadLine(line);
     menu->addSeparator();
     QMenu *submenu = menu->addMenu(QStringLiteral("Copy Identifier &As"));
     submenu->setEnabled(octets.has_value());
