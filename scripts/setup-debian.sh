@@ -37,6 +37,8 @@ packages=(
     uuid-dev
     # uuidgen: the copy benchmark's reference (uuidgen | xclip), not used by the program
     uuid-runtime
+    # desktop notifications from the command line: sd-bus, libsystemd's D-Bus client
+    libsystemd-dev
     # the Debian package: git archive of the last commit, dpkg-buildpackage (which insists on
     # build-essential) and debhelper (dh with CMake, dh_strip's -dbgsym package), and the
     # checks on what it ships: lintian, desktop-file-validate (desktop-file-utils),
