@@ -43,7 +43,16 @@ std::optional<QString> IdentifierOnLine(const QString &line)
 {
     if (!ReadLine(line))
         return std::nullopt;
-    return line.trimmed();
+    // What surrounds the identifier in code goes: the quotes round a string, the comma or
+    // semicolon after an initializer (DEFINE_GUID's own semicolon stays).
+    QString identifier = line.trimmed();
+    const bool define = identifier.startsWith(QLatin1String("DEFINE_GUID"));
+    if (identifier.endsWith(QLatin1Char(',')) || (identifier.endsWith(QLatin1Char(';')) && !define))
+        identifier = identifier.chopped(1).trimmed();
+    const QChar first = identifier.front();
+    if (identifier.size() > 1 && (first == '"' || first == '\'') && identifier.back() == first)
+        identifier = identifier.sliced(1, identifier.size() - 2);
+    return identifier;
 }
 
 void CopyIdentifier(const QString &identifier)

@@ -11,8 +11,9 @@
 // the identifier in that form on the clipboard and changes nothing else.
 void AddCopyIdentifierAs(QMenu *menu, const QString &line);
 
-// The identifier line holds, as it is written there (the blanks around it left out); nullopt
-// when the line holds anything else.
+// The identifier line holds, as it is written there, without what surrounds it in code
+// (blanks, quotes, a comma or semicolon after an initializer); nullopt when the line holds
+// anything else.
 std::optional<QString> IdentifierOnLine(const QString &line);
 
 // Puts identifier on the clipboard and lets a screen reader say that it was copied.

@@ -216,10 +216,13 @@ void TestCopyIdentifierAs::ctrlCWithoutSelectionCopiesTheNewestIdentifier_data()
     QTest::addColumn<QString>("copied");  // "before": nothing was copied
 
     const QString define = memoLines[3];
+    const QString initializer = memoLines[8].trimmed().chopped(1);
     // clang-format off
-    QTest::newRow("New: the memo's last")       << memoLines << "BtnNew"   << 0 << false << memoLines[6];
-    QTest::newRow("Close: the memo's last")     << memoLines << "BtnClose" << 0 << false << memoLines[6];
+    QTest::newRow("New: the memo's last")       << memoLines << "BtnNew"   << 0 << false << initializer;
+    QTest::newRow("Close: the memo's last")     << memoLines << "BtnClose" << 0 << false << initializer;
     QTest::newRow("memo, caret on it")          << memoLines << "memo"     << 6 << false << memoLines[6];
+    QTest::newRow("memo, without its quotes")   << memoLines << "memo"     << 7 << false
+                                                << "0f8fad5b-d9cb-469f-a165-70867728950e";
     QTest::newRow("memo, skips a line with more") << memoLines << "memo"   << 5 << false << define;
     QTest::newRow("memo, blanks left out")      << memoLines << "memo"     << 2 << false
                                                 << "urn:uuid:0f8fad5b-d9cb-469f-a165-70867728950e";
