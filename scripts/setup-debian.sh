@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
     # building
     cmake g++ ninja-build qt6-base-dev qt6-base-dev-tools
+    # libxcb: the window tells whether the X server it showed on has gone away
+    libxcb1-dev
     # the faces that stand in for the windows' fonts
     fonts-liberation fonts-dejavu-core
     # end-to-end tests: a real X server, a window manager, keys, clicks and the clipboard
