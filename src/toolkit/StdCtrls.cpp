@@ -24,7 +24,7 @@ namespace toolkit {
 namespace {
 
 // From this length on a paragraph keeps its layout: below it, working the layout out again
-// at a blink costs well under a millisecond, and keeping it would hold some twenty bytes per
+// at a blink costs well under a millisecond, and keeping it would hold some forty bytes per
 // character for nothing.
 constexpr int longParagraph = 4096;
 
