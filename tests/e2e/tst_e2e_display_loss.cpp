@@ -37,12 +37,13 @@ private slots:
         const QByteArray ours = QFileInfo(ProgramUnderTest()).fileName().toLocal8Bit() +
                                 ": the display " + desk.display().toLatin1() +
                                 " went away; closing";
-        QCOMPARE(desk.exitStatus(), QProcess::NormalExit); // no crash on the way out
+        // no crash on the way out
+        QVERIFY2(desk.exitStatus() == QProcess::NormalExit, said.constData());
         if (serverEnds) {
             QVERIFY2(desk.exitCode() != 0, said.constData());
             QVERIFY2(said.split('\n').count(ours) == 1, said.constData());
         } else {
-            QCOMPARE(desk.exitCode(), 0);
+            QVERIFY2(desk.exitCode() == 0, said.constData());
             QVERIFY2(!said.contains("went away"), said.constData());
         }
     }
