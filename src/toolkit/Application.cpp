@@ -1,6 +1,7 @@
 #include "toolkit/Application.h"
 
 #include "platform/Com.h"
+#include "platform/ProgramName.h"
 #include "toolkit/Accessible.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Exceptions.h"
@@ -9,8 +10,11 @@
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace toolkit {
 
@@ -23,10 +27,46 @@ namespace {
 int nameOnlyArgc = 1;
 char *nameOnlyArgv[2] = {nullptr, nullptr};
 
-// What the missing-display report names: the program, and the display asked for with
-// -display (Qt takes that option out of the command line before it connects).
-const char *reportedProgram = "NuveltStampwell";
+// What our messages name: the program, and the display asked for with -display (Qt takes
+// that option out of the command line before it connects).
+std::string_view reportedProgram = "NuveltStampwell";
 const char *requestedDisplay = nullptr;
+
+// One line of ours on standard error: "NuveltStampwell: what happened".
+void Report(const QByteArray &message)
+{
+    std::fprintf(stderr, "%.*s: %s\n", int(reportedProgram.size()), reportedProgram.data(),
+                 message.constData());
+    std::fflush(stderr);
+}
+
+// The display the program shows on, as the user named it.
+QByteArray DisplayName()
+{
+    return requestedDisplay ? QByteArray(requestedDisplay) : qgetenv("DISPLAY");
+}
+
+// The X server connection of the running application, and what to say should it break:
+// when it has broken by the time the program ends, the X server went away under the window
+// (Qt and Xlib both end the program with exit() then), and the program says so after their
+// own lines. The line is made beforehand, so that saying it allocates nothing.
+xcb_connection_t *watchedConnection = nullptr;
+QByteArray displayWentAway;
+
+void SayWhetherTheDisplayWentAway()
+{
+    if (watchedConnection && xcb_connection_has_error(watchedConnection))
+        Report(displayWentAway);
+}
+
+void WatchTheDisplay(xcb_connection_t *connection)
+{
+    static const bool registered = std::atexit(SayWhetherTheDisplayWentAway) == 0;
+    if (!registered)
+        return;
+    displayWentAway = "the display " + DisplayName() + " went away; closing";
+    watchedConnection = connection;
+}
 
 // Qt's messages while it starts its platform plugin. When that fails Qt prints several
 // and aborts with a core dump; the program says in one line what failed and leaves.
@@ -43,8 +83,7 @@ QByteArray StartupFailure(const QString &fatalMessage)
     for (const StartupMessage &message : std::as_const(startupMessages))
         if (message.category == "qt.qpa.xcb" &&
             message.text.startsWith(QLatin1String("could not connect to display"))) {
-            const QByteArray display =
-                requestedDisplay ? QByteArray(requestedDisplay) : qgetenv("DISPLAY");
+            const QByteArray display = DisplayName();
             return "cannot open a display (" +
                    (display.isEmpty() ? QByteArray("DISPLAY is not set") : display) +
                    "); start it from a graphical session";
@@ -61,8 +100,7 @@ void ReportStartupFailure(QtMsgType type, const QMessageLogContext &context, con
         startupMessages.append({QByteArray(context.category ? context.category : ""), message});
         return;
     }
-    std::fprintf(stderr, "%s: %s\n", reportedProgram, StartupFailure(message).constData());
-    std::fflush(stderr);
+    Report(StartupFailure(message));
     _exit(1);
 }
 
@@ -82,7 +120,7 @@ public:
 int &InstallDisplayCheck(int &argc, char **argv)
 {
     if (argc > 0)
-        reportedProgram = argv[0];
+        reportedProgram = platform::ProgramName(argv[0]);
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "-display") == 0 || std::strcmp(argv[i], "--display") == 0)
             requestedDisplay = argv[i + 1];
@@ -115,10 +153,13 @@ TApplication::TApplication(int &argc, char **argv)
     setQuitOnLastWindowClosed(false);
     setStyle(new HintTimingStyle);
     InstallAccessibleInterfaces();
+    if (auto *x11 = nativeInterface<QNativeInterface::QX11Application>())
+        WatchTheDisplay(x11->connection());
 }
 
 TApplication::~TApplication()
 {
+    watchedConnection = nullptr; // Qt closes it: from here on, the program ends as it wishes
     // Windows go first, then the identifier services of this thread, then Qt itself.
     for (const QPointer<TForm> &form : std::as_const(forms_))
         delete form.data();

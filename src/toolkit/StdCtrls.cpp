@@ -7,6 +7,7 @@
 
 #include <QBitmap>
 #include <QContextMenuEvent>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
@@ -16,8 +17,18 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 namespace toolkit {
+
+namespace {
+
+// From this length on a paragraph keeps its layout: below it, working the layout out again
+// at a blink costs well under a millisecond, and keeping it would hold some forty bytes per
+// character for nothing.
+constexpr int longParagraph = 4096;
+
+} // namespace
 
 TButton::TButton(QWidget *parent) : QPushButton(parent)
 {
@@ -67,6 +78,34 @@ TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ReadInLayoutDirection();
+    connect(document(), &QTextDocument::contentsChange, this, &TMemo::KeepLongParagraphLayouts);
+}
+
+void TMemo::changeEvent(QEvent *event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        ReadInLayoutDirection();
+}
+
+void TMemo::ReadInLayoutDirection()
+{
+    QTextOption option = document()->defaultTextOption();
+    option.setTextDirection(layoutDirection());
+    document()->setDefaultTextOption(option);
+}
+
+void TMemo::KeepLongParagraphLayouts(int position, int, int charsAdded)
+{
+    const QTextDocument *document = this->document();
+    const QTextBlock last = document->findBlock(position + charsAdded);
+    for (QTextBlock block = document->findBlock(position); block.isValid(); block = block.next()) {
+        if (block.length() >= longParagraph)
+            block.layout()->setCacheEnabled(true);
+        if (block == last)
+            break;
+    }
 }
 
 void TMemo::AddLine(const QString &text)

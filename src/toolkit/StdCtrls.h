@@ -86,6 +86,17 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     // Shift+F10 opens the context menu at the caret, as the Menu key does.
     void keyPressEvent(QKeyEvent *event) override;
+
+    void changeEvent(QEvent *event) override;
+
+private:
+    // Each time the caret blinks or moves, Qt works out where it stands in its paragraph. Two
+    // steps of that run over the whole paragraph unless told otherwise: laying it out again,
+    // because Qt drops a paragraph's layout once it has been drawn, and finding its reading
+    // direction from its first letter. Long paragraphs keep their layout, and every paragraph
+    // reads in the memo's direction, so an idle memo stays idle whatever was pasted into it.
+    void KeepLongParagraphLayouts(int position, int charsRemoved, int charsAdded);
+    void ReadInLayoutDirection();
 };
 
 // A line of text, or a word-wrapped paragraph, with a transparent background. With

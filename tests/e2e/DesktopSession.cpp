@@ -314,6 +314,16 @@ void DesktopSession::stopProgram()
     window_ = 0;
 }
 
+bool DesktopSession::endXServer()
+{
+    if (!xvfb_ || xvfb_->state() == QProcess::NotRunning)
+        return fail("no X server runs");
+    xvfb_->terminate();
+    if (!xvfb_->waitForFinished(startTimeoutMs))
+        return fail("the X server did not end on SIGTERM");
+    return true;
+}
+
 QString DesktopSession::hexWindow() const
 {
     return QStringLiteral("0x%1").arg(window_, 0, 16);

@@ -78,6 +78,9 @@ public:
 
     // Ends the program if it still runs (SIGKILL) and forgets its window.
     void stopProgram();
+    // Ends the X server under the running program (SIGTERM, as at the end of a session) and
+    // waits until it has gone. Nothing can be done on the desktop afterwards.
+    bool endXServer();
 
     QString lastError() const { return error_; }
     QString display() const { return display_; }

@@ -7,6 +7,7 @@
 #include "toolkit/Exceptions.h"
 #include "toolkit/StdCtrls.h"
 
+#include <QClipboard>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScreen>
@@ -17,6 +18,7 @@
 #include <QTextLayout>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 using toolkit::TBitBtn;
@@ -61,6 +63,14 @@ void PlainFree(void *block)
 }
 const platform::TaskAllocator failingAllocator{FailingAlloc, PlainFree};
 
+// Processor time this process has used so far, in milliseconds.
+double ProcessCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -77,6 +87,8 @@ private slots:
     void everyPressGivesANewIdentifier();
     void doubleClickAppendsTwo();
     void memoKeepsTheCaretInViewWithoutScrollBars();
+    void longPastedLineLeavesTheWindowIdle_data();
+    void longPastedLineLeavesTheWindowIdle();
 
     void keys_data();
     void keys();
@@ -221,6 +233,51 @@ void TestMainWindow::memoKeepsTheCaretInViewWithoutScrollBars()
     QVERIFY(!form->Memo1->horizontalScrollBar()->isVisible());
     // The last identifier, in view, stands on one line.
     QCOMPARE(form->Memo1->textCursor().block().previous().layout()->lineCount(), 1);
+}
+
+void TestMainWindow::longPastedLineLeavesTheWindowIdle_data()
+{
+    QTest::addColumn<QString>("before"); // the memo's text, the caret at its end
+    QTest::addColumn<QString>("pasted");
+
+    const QString blanks(512 * 1024, QLatin1Char(' '));
+    const QString id = QStringLiteral("{0F8FAD5B-D9CB-469F-A165-70867728950E}");
+    QTest::newRow("blanks round an identifier") << id << blanks + id + blanks;
+    QTest::newRow("words") << id << QStringLiteral(" words").repeated(160 * 1024);
+    QTest::newRow("after lines of identifiers") << id + '\n' + id + '\n' << blanks + id + blanks;
+}
+
+// A long line goes into the memo at once; after that the window, left alone with the caret
+// blinking in that line, does no more than it did with a short one. Laying the line out
+// again at each blink took tens of milliseconds each time.
+void TestMainWindow::longPastedLineLeavesTheWindowIdle()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, pasted);
+
+    form->Memo1->setPlainText(before);
+    form->Memo1->moveCursor(QTextCursor::End);
+    form->Memo1->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), form->Memo1);
+    // The caret blinks twice a second: three seconds of idling see it blink six times.
+    const auto idling = [] {
+        QTest::qWait(500);
+        const double start = ProcessCpuMs();
+        QTest::qWait(3000);
+        return ProcessCpuMs() - start;
+    };
+    const double withShortText = idling();
+
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keyClick(form->Memo1, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(form->Memo1->toPlainText(), before + pasted);
+    const double withLongLine = idling();
+    QVERIFY2(withLongLine < 2 * withShortText + 30,
+             qPrintable(QStringLiteral("idling for 3 s took %1 ms of processor time after the "
+                                       "paste, %2 ms before it")
+                            .arg(withLongLine, 0, 'f', 0)
+                            .arg(withShortText, 0, 'f', 0)));
+    QVERIFY(form->Memo1->hasFocus());
 }
 
 void TestMainWindow::keys_data()

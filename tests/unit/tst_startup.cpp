@@ -7,9 +7,11 @@
 #include "toolkit/Application.h"
 #include "toolkit/Resources.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QProcess>
 #include <QProxyStyle>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cstring>
@@ -160,26 +162,37 @@ void TestStartup::firstWindowMadeIsTheMainWindow()
 
 void TestStartup::failedStartSaysWhatFailedInOneLine_data()
 {
+    QTest::addColumn<QString>("startedAs"); // empty: the build's program by its full path
     QTest::addColumn<QString>("platform");
     QTest::addColumn<QString>("display"); // empty: DISPLAY not set
     QTest::addColumn<QString>("line");
-    QTest::newRow("no display") << "xcb"
+    QTest::newRow("no display") << ""
+                                << "xcb"
                                 << ""
-                                << ": cannot open a display (DISPLAY is not set); start it "
-                                   "from a graphical session";
+                                << "NuveltStampwell: cannot open a display (DISPLAY is not set); "
+                                   "start it from a graphical session";
     QTest::newRow("display not there")
+        << ""
         << "xcb"
         << ":9876"
-        << ": cannot open a display (:9876); start it from a graphical session";
+        << "NuveltStampwell: cannot open a display (:9876); start it from a graphical session";
     QTest::newRow("no such platform plugin")
+        << ""
         << "bogus"
         << ":9876"
-        << R"(: cannot start: Could not find the Qt platform plugin "bogus" in "")";
+        << R"(NuveltStampwell: cannot start: Could not find the Qt platform plugin "bogus" in "")";
+    QTest::newRow("started by another name")
+        << "guidgen"
+        << "xcb"
+        << ":9876"
+        << "guidgen: cannot open a display (:9876); start it from a graphical session";
 }
 
-// The real program, started the way a user would, with Qt's start-up failing.
+// The real program, started the way a user would, with Qt's start-up failing. The line
+// begins with the name the program was started by, without its folder.
 void TestStartup::failedStartSaysWhatFailedInOneLine()
 {
+    QFETCH(QString, startedAs);
     QFETCH(QString, platform);
     QFETCH(QString, display);
     QFETCH(QString, line);
@@ -189,15 +202,22 @@ void TestStartup::failedStartSaysWhatFailedInOneLine()
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     if (!display.isEmpty())
         environment.insert(QStringLiteral("DISPLAY"), display);
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(STAMPWELL_PROGRAM), {});
-    QVERIFY(program.waitForFinished(20000));
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit); // no core dump
-    QCOMPARE(program.exitCode(), 1);
-    QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()),
-             QStringLiteral(STAMPWELL_PROGRAM) + line + QLatin1Char('\n'));
-    QCOMPARE(program.readAllStandardOutput(), QByteArray());
+    QTemporaryDir links;
+    QString program = QStringLiteral(STAMPWELL_PROGRAM);
+    if (!startedAs.isEmpty()) {
+        QVERIFY(links.isValid());
+        const QString link = links.filePath(startedAs);
+        QVERIFY(QFile::link(program, link));
+        program = link;
+    }
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, {});
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit); // no core dump
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(QString::fromLocal8Bit(process.readAllStandardError()), line + QLatin1Char('\n'));
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
 }
 
 void TestStartup::qtTakesItsOwnOptionsFromTheCommandLine_data()
