@@ -22,6 +22,8 @@ packages=(
     libbenchmark-dev libx11-dev libxdamage-dev
     # libuuid: only the command line benchmark's reference, the program does not use it
     uuid-dev
+    # for testing the completions of stampwell: bash with bash-completion, zsh and fish
+    bash-completion zsh fish
     # the Debian package: git archive of the last commit, dpkg-buildpackage (which insists on
     # build-essential) and debhelper (dh with CMake, dh_strip's -dbgsym package), and the
     # checks on what it ships: lintian, desktop-file-validate (desktop-file-utils),
