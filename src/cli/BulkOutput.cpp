@@ -1,5 +1,6 @@
 #include "cli/BulkOutput.h"
 
+#include "cli/Output.h"
 #include "platform/TimeOrdered.h"
 
 #include <algorithm>
@@ -16,21 +17,6 @@ namespace {
 constexpr std::size_t writeSize = 64 * 1024;
 
 } // namespace
-
-int WriteAll(int fd, const char *data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return 0;
-}
 
 BulkResult WriteIdentifiers(int fd, const BulkRequest &request)
 {

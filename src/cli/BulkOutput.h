@@ -29,8 +29,4 @@ inline constexpr std::size_t idsPerDraw = 256;
 // Writes request.count identifiers, one per line (LF), to fd.
 BulkResult WriteIdentifiers(int fd, const BulkRequest &request);
 
-// Writes all size bytes to fd, continuing after interrupted and partial writes. 0, or the
-// errno of the write that failed.
-int WriteAll(int fd, const char *data, std::size_t size);
-
 } // namespace cli
