@@ -1,7 +1,7 @@
 #include "cli/BulkOutput.h"
 
 #include "cli/Output.h"
-#include "platform/TimeOrdered.h"
+#include "identifiers/TimeOrdered.h"
 
 #include <algorithm>
 #include <array>
@@ -20,11 +20,11 @@ constexpr std::size_t writeSize = 64 * 1024;
 
 BulkResult WriteIdentifiers(int fd, const BulkRequest &request)
 {
-    const std::size_t lineLength = platform::GuidTextLength(request.style) + 1;
+    const std::size_t lineLength = identifiers::GuidTextLength(request.style) + 1;
     const std::size_t drawLines = idsPerDraw * lineLength;
     std::vector<char> buffer(std::max(writeSize, drawLines) + drawLines);
     std::array<std::uint8_t, idsPerDraw * 16> octets;
-    platform::TimeOrderedGuids timeOrdered;
+    identifiers::TimeOrderedGuids timeOrdered(&platform::RandomBytes);
 
     BulkResult result;
     char *out = buffer.data();
@@ -38,16 +38,25 @@ BulkResult WriteIdentifiers(int fd, const BulkRequest &request)
 
     for (std::uint64_t left = request.count; left > 0;) {
         const std::size_t count = std::size_t(std::min<std::uint64_t>(left, idsPerDraw));
-        const platform::HResult status = request.timeOrdered
-                                             ? timeOrdered.Create(octets.data(), count)
-                                             : platform::CreateGuidOctets(octets.data(), count);
-        if (platform::Failed(status)) {
+        BulkResult refusal;
+        if (request.timeOrdered) {
+            const identifiers::CreateStatus made = timeOrdered.Create(octets.data(), count);
+            if (made.outcome == identifiers::CreateStatus::ClockOutOfRange)
+                refusal = {BulkResult::ClockOutOfRange};
+            else if (made.outcome == identifiers::CreateStatus::RandomRefused)
+                refusal = {BulkResult::RandomRefused, 0, platform::HResultFromErrno(made.error)};
+        } else if (const platform::HResult status =
+                       platform::CreateGuidOctets(octets.data(), count);
+                   platform::Failed(status)) {
+            refusal = {BulkResult::RandomRefused, 0, status};
+        }
+        if (refusal.outcome != BulkResult::Done) {
             // What was made before is sound: it goes out before the refusal is reported.
             if (flush())
-                result = {BulkResult::RandomRefused, 0, status};
+                result = refusal;
             return result;
         }
-        out = platform::WriteGuidLines(out, octets.data(), count, request.style);
+        out = identifiers::WriteGuidLines(out, octets.data(), count, request.style);
         left -= count;
         if (std::size_t(out - buffer.data()) >= writeSize && !flush())
             return result;

@@ -3,8 +3,8 @@
 // that memory stays the same whatever the count.
 #pragma once
 
+#include "identifiers/GuidForms.h"
 #include "platform/Com.h"
-#include "platform/GuidForms.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,12 +13,12 @@ namespace cli {
 
 struct BulkRequest {
     std::uint64_t count = 1;
-    platform::GuidStyle style;
+    identifiers::GuidStyle style;
     bool timeOrdered = false; // version 7 rather than version 4
 };
 
 struct BulkResult {
-    enum Outcome { Done, WriteFailed, RandomRefused } outcome = Done;
+    enum Outcome { Done, WriteFailed, RandomRefused, ClockOutOfRange } outcome = Done;
     int error = 0; // errno of a failed write (EPIPE: the reader went away)
     platform::HResult status = platform::S_OK; // the entropy source's refusal
 };

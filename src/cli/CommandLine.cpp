@@ -87,12 +87,13 @@ Which identifiers (one of):
 How they are written:
   -f, --format FORM     the written form (default registry), any case:
 )";
-    const platform::GuidOctets example{0x0f, 0x8f, 0xad, 0x5b, 0xd9, 0xcb, 0x46, 0x9f,
-                                       0xa1, 0x65, 0x70, 0x86, 0x77, 0x28, 0x95, 0x0e};
-    for (const platform::GuidForm form : platform::allGuidForms) {
-        const std::string formName(platform::GuidFormName(form));
-        std::string text = platform::GuidText(example, {form, platform::UpperByDefault(form)});
-        if (form == platform::GuidForm::C || form == platform::GuidForm::Define)
+    const identifiers::GuidOctets example{0x0f, 0x8f, 0xad, 0x5b, 0xd9, 0xcb, 0x46, 0x9f,
+                                          0xa1, 0x65, 0x70, 0x86, 0x77, 0x28, 0x95, 0x0e};
+    for (const identifiers::GuidForm form : identifiers::allGuidForms) {
+        const std::string formName(identifiers::GuidFormName(form));
+        std::string text =
+            identifiers::GuidText(example, {form, identifiers::UpperByDefault(form)});
+        if (form == identifiers::GuidForm::C || form == identifiers::GuidForm::Define)
             text = text.substr(0, text.find("0xa1")) + "...";
         usage += "        " + formName + std::string(10 - formName.size(), ' ') + text + "\n";
     }
@@ -148,6 +149,10 @@ int Generate(const Request &request, Streams streams, const Messenger &messenger
         return WriteFailure(result.error, messenger);
     case BulkResult::RandomRefused:
         messenger.Say("no random bytes from the kernel: " + SystemText(result.status));
+        return 1;
+    case BulkResult::ClockOutOfRange:
+        messenger.Say("the system clock reads a time before 1970 or past the year 10889, "
+                      "which a version 7 identifier cannot hold");
         return 1;
     }
     return 1;

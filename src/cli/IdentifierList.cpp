@@ -94,7 +94,7 @@ void ForEachEntry(string_view text, const std::function<void(const Entry &)> &ea
         }
         bool found = false;
         for (std::size_t end = std::min(tokens.size() - 1, close + 2) + 1; !found && end-- > first;)
-            if (const auto octets = platform::ReadGuid(span(first, end))) {
+            if (const auto octets = identifiers::ReadGuid(span(first, end))) {
                 each({span(first, end), octets});
                 first = end + 1;
                 found = true;

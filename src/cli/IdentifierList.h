@@ -3,7 +3,7 @@
 // them, counts as one entry), from arguments or streamed from a descriptor.
 #pragma once
 
-#include "platform/GuidForms.h"
+#include "identifiers/GuidForms.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +14,8 @@
 namespace cli {
 
 struct Entry {
-    std::string_view text;                      // as given, without the blanks around it
-    std::optional<platform::GuidOctets> octets; // nullopt: not an identifier
+    std::string_view text;                         // as given, without the blanks around it
+    std::optional<identifiers::GuidOctets> octets; // nullopt: not an identifier
 };
 
 // Splits text (a line, or an argument) into its entries, in order.

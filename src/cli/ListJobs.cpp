@@ -64,7 +64,7 @@ struct Description {
     std::string variant, kind, kindName, time;
     int version = -1;
 };
-Description Describe(const platform::GuidOctets &o)
+Description Describe(const identifiers::GuidOctets &o)
 {
     return {"RFC 9562", std::to_string(o[6] >> 4), "x", "", o[6] >> 4};
 } // TEMPORARY
@@ -131,7 +131,7 @@ int WriteFailure(int error, const Messenger &messenger)
 int ConvertIdentifiers(const Request &request, Streams streams, const Messenger &messenger)
 {
     BufferedOutput out(streams.out);
-    const std::size_t lineLength = platform::GuidTextLength(request.style) + 1;
+    const std::size_t lineLength = identifiers::GuidTextLength(request.style) + 1;
     bool anyInvalid = false;
     const int readError =
         ForEachGivenEntry(request, streams.in, out, [&](const Entry &entry, const Place &place) {
@@ -141,7 +141,7 @@ int ConvertIdentifiers(const Request &request, Streams streams, const Messenger 
                 return;
             }
             char *at = out.Reserve(lineLength);
-            at = platform::WriteGuid(at, entry.octets->data(), request.style);
+            at = identifiers::WriteGuid(at, entry.octets->data(), request.style);
             *at++ = '\n';
             out.Commit(at);
         });
@@ -180,7 +180,7 @@ int InspectIdentifiers(const Request &request, Streams streams, const Messenger 
                 return;
             }
             out.Write(", \"valid\": true, \"uuid\": \"" +
-                      platform::GuidText(*entry.octets, {platform::GuidForm::Plain, false}) +
+                      identifiers::GuidText(*entry.octets, {identifiers::GuidForm::Plain, false}) +
                       "\", \"variant\": \"" + description->variant + "\", \"version\": " +
                       (description->version < 0 ? std::string("null")
                                                 : std::to_string(description->version)) +

@@ -89,8 +89,8 @@ std::vector<const option *> LongMatches(string_view typed)
 std::string FormNames()
 {
     std::string names;
-    for (const platform::GuidForm form : platform::allGuidForms)
-        names += (names.empty() ? "" : ", ") + std::string(platform::GuidFormName(form));
+    for (const identifiers::GuidForm form : identifiers::allGuidForms)
+        names += (names.empty() ? "" : ", ") + std::string(identifiers::GuidFormName(form));
     return names;
 }
 
@@ -99,10 +99,10 @@ char Lower(char c)
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
-std::optional<platform::GuidForm> FormNamedInAnyCase(string_view typed)
+std::optional<identifiers::GuidForm> FormNamedInAnyCase(string_view typed)
 {
-    for (const platform::GuidForm form : platform::allGuidForms) {
-        const string_view name = platform::GuidFormName(form);
+    for (const identifiers::GuidForm form : identifiers::allGuidForms) {
+        const string_view name = identifiers::GuidFormName(form);
         bool same = name.size() == typed.size();
         for (std::size_t i = 0; same && i < name.size(); ++i)
             same = Lower(typed[i]) == name[i];
@@ -239,7 +239,7 @@ private:
             return;
         case optSymbol:
             symbolGiven_ = true;
-            if (platform::IsCIdentifier(arg))
+            if (identifiers::IsCIdentifier(arg))
                 request.style.name = arg;
             else
                 Fail("invalid symbol " + Quoted(arg) + ": not a C identifier");
@@ -362,8 +362,8 @@ private:
 
     void SetCase()
     {
-        platform::GuidStyle &style = result_.request.style;
-        style.upper = upper_ || (!lower_ && platform::UpperByDefault(style.form));
+        identifiers::GuidStyle &style = result_.request.style;
+        style.upper = upper_ || (!lower_ && identifiers::UpperByDefault(style.form));
     }
 
     std::string NamespaceChoices() const;
@@ -423,7 +423,7 @@ std::string Parser::NamespaceChoices() const
 
 bool Parser::ReadNamespace()
 {
-    if (const auto octets = platform::ReadGuid(nameSpace_)) {
+    if (const auto octets = identifiers::ReadGuid(nameSpace_)) {
         result_.request.nameSpace = *octets;
         return true;
     }

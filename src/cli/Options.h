@@ -3,7 +3,7 @@
 // one request; or the one line that says what is wrong with them.
 #pragma once
 
-#include "platform/GuidForms.h"
+#include "identifiers/GuidForms.h"
 
 #include <cstdint>
 #include <string>
@@ -19,11 +19,11 @@ struct Request {
     enum Job { Generate, Inspect, Convert, Help, Version } job = Generate;
     Kind kind = Kind::Random;
     std::uint64_t count = 1;
-    platform::GuidStyle style;         // form, case and the define form's symbol
-    platform::GuidOctets nameSpace{};  // for Md5 and Sha1
-    std::string name;                  // for Md5 and Sha1: the octets hashed
-    bool json = false;                 // for Inspect
-    std::vector<std::string_view> ids; // for Inspect and Convert: none means standard input
+    identifiers::GuidStyle style;        // form, case and the define form's symbol
+    identifiers::GuidOctets nameSpace{}; // for Md5 and Sha1
+    std::string name;                    // for Md5 and Sha1: the octets hashed
+    bool json = false;                   // for Inspect
+    std::vector<std::string_view> ids;   // for Inspect and Convert: none means standard input
 };
 
 struct ParseResult {

@@ -2,8 +2,6 @@
 // C initializer, DEFINE_GUID): writing each in either case, and reading any of them back.
 #pragma once
 
-#include "platform/Com.h"
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -11,13 +9,10 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace identifiers {
 
 // The sixteen octets of an identifier in the order they are written.
 using GuidOctets = std::array<std::uint8_t, 16>;
-
-GuidOctets OctetsOf(const GUID &guid);
-GUID GuidFromOctets(const GuidOctets &octets);
 
 enum class GuidForm {
     Registry, // {0F8FAD5B-D9CB-469F-A165-70867728950E}
@@ -69,4 +64,4 @@ std::string GuidText(const GuidOctets &octets, const GuidStyle &style);
 // anything else.
 std::optional<GuidOctets> ReadGuid(std::string_view text);
 
-} // namespace platform
+} // namespace identifiers

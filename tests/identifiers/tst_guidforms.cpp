@@ -1,14 +1,14 @@
 // The written forms of an identifier: every form in both cases against a fixed table, reading
 // back what was written, and reading what a person types or pastes.
-#include "platform/GuidForms.h"
+#include "identifiers/GuidForms.h"
 
 #include <QTest>
 #include <string>
 
-using namespace platform;
+using namespace identifiers;
 
-Q_DECLARE_METATYPE(platform::GuidForm)
-Q_DECLARE_METATYPE(platform::GuidOctets)
+Q_DECLARE_METATYPE(identifiers::GuidForm)
+Q_DECLARE_METATYPE(identifiers::GuidOctets)
 
 namespace {
 
@@ -104,7 +104,6 @@ private slots:
     void refusesAnythingElse();
     void cIdentifiers_data();
     void cIdentifiers();
-    void recordConversionKeepsWrittenOrder();
 };
 
 void TestGuidForms::writesEachForm()
@@ -240,17 +239,6 @@ void TestGuidForms::cIdentifiers()
     QFETCH(QByteArray, name);
     QFETCH(bool, valid);
     QCOMPARE(IsCIdentifier(name.toStdString()), valid);
-}
-
-void TestGuidForms::recordConversionKeepsWrittenOrder()
-{
-    const GUID guid = GuidFromOctets(example);
-    QCOMPARE(guid.Data1, 0x0f8fad5bu);
-    QCOMPARE(guid.Data2, 0xd9cb);
-    QCOMPARE(guid.Data3, 0x469f);
-    QCOMPARE(guid.Data4[0], 0xa1);
-    QCOMPARE(guid.Data4[7], 0x0e);
-    QCOMPARE(OctetsOf(guid), example);
 }
 
 QTEST_APPLESS_MAIN(TestGuidForms)

@@ -1,9 +1,9 @@
-#include "platform/GuidForms.h"
+#include "identifiers/GuidForms.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace platform {
+namespace identifiers {
 
 namespace {
 
@@ -273,37 +273,6 @@ std::optional<GuidOctets> ReadTrimmed(std::string_view text)
 
 } // namespace
 
-GuidOctets OctetsOf(const GUID &guid)
-{
-    return {static_cast<std::uint8_t>(guid.Data1 >> 24),
-            static_cast<std::uint8_t>(guid.Data1 >> 16),
-            static_cast<std::uint8_t>(guid.Data1 >> 8),
-            static_cast<std::uint8_t>(guid.Data1),
-            static_cast<std::uint8_t>(guid.Data2 >> 8),
-            static_cast<std::uint8_t>(guid.Data2),
-            static_cast<std::uint8_t>(guid.Data3 >> 8),
-            static_cast<std::uint8_t>(guid.Data3),
-            guid.Data4[0],
-            guid.Data4[1],
-            guid.Data4[2],
-            guid.Data4[3],
-            guid.Data4[4],
-            guid.Data4[5],
-            guid.Data4[6],
-            guid.Data4[7]};
-}
-
-GUID GuidFromOctets(const GuidOctets &o)
-{
-    GUID guid;
-    guid.Data1 = static_cast<std::uint32_t>(o[0]) << 24 | static_cast<std::uint32_t>(o[1]) << 16 |
-                 static_cast<std::uint32_t>(o[2]) << 8 | o[3];
-    guid.Data2 = static_cast<std::uint16_t>(o[4] << 8 | o[5]);
-    guid.Data3 = static_cast<std::uint16_t>(o[6] << 8 | o[7]);
-    std::copy(o.begin() + 8, o.end(), guid.Data4);
-    return guid;
-}
-
 std::string_view GuidFormName(GuidForm form)
 {
     switch (form) {
@@ -417,4 +386,4 @@ std::optional<GuidOctets> ReadGuid(std::string_view text)
     return ReadTrimmed(text);
 }
 
-} // namespace platform
+} // namespace identifiers
