@@ -33,9 +33,10 @@ void CopyToClipboard(const QString &text)
 
 void AddCopyIdentifierAs(QMenu *menu, const QString &line)
 {
-    // Written forms are ASCII; a line with anything else holds no identifier.
+    // The reader takes UTF-8: a line pasted from a web page may have no-break spaces round
+    // the identifier.
     const std::optional<identifiers::GuidOctets> octets =
-        identifiers::ReadGuid(line.toLatin1().toStdString());
+        identifiers::ReadGuid(line.toUtf8().toStdString());
     menu->addSeparator();
     QMenu *submenu = menu->addMenu(QStringLiteral("Copy Identifier &As"));
     submenu->setEnabled(octets.has_value());
