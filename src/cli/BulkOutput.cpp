@@ -1,6 +1,7 @@
 #include "cli/BulkOutput.h"
 
 #include "cli/Output.h"
+#include "identifiers/TimeBased.h"
 #include "identifiers/TimeOrdered.h"
 
 #include <algorithm>
@@ -25,6 +26,10 @@ BulkResult WriteIdentifiers(int fd, const BulkRequest &request)
     std::vector<char> buffer(std::max(writeSize, drawLines) + drawLines);
     std::array<std::uint8_t, idsPerDraw * 16> octets;
     identifiers::TimeOrderedGuids timeOrdered(&platform::RandomBytes);
+    identifiers::TimeBasedGuids timeBased(request.kind == Kind::TimeV1
+                                              ? identifiers::TimeBasedGuids::Layout::V1
+                                              : identifiers::TimeBasedGuids::Layout::V6,
+                                          &platform::RandomBytes);
 
     BulkResult result;
     char *out = buffer.data();
@@ -39,17 +44,32 @@ BulkResult WriteIdentifiers(int fd, const BulkRequest &request)
     for (std::uint64_t left = request.count; left > 0;) {
         const std::size_t count = std::size_t(std::min<std::uint64_t>(left, idsPerDraw));
         BulkResult refusal;
-        if (request.timeOrdered) {
-            const identifiers::CreateStatus made = timeOrdered.Create(octets.data(), count);
-            if (made.outcome == identifiers::CreateStatus::ClockOutOfRange)
-                refusal = {BulkResult::ClockOutOfRange};
-            else if (made.outcome == identifiers::CreateStatus::RandomRefused)
-                refusal = {BulkResult::RandomRefused, 0, platform::HResultFromErrno(made.error)};
-        } else if (const platform::HResult status =
-                       platform::CreateGuidOctets(octets.data(), count);
-                   platform::Failed(status)) {
-            refusal = {BulkResult::RandomRefused, 0, status};
+        identifiers::CreateStatus made;
+        switch (request.kind) {
+        case Kind::TimeV7:
+            made = timeOrdered.Create(octets.data(), count);
+            break;
+        case Kind::TimeV6:
+        case Kind::TimeV1:
+            made = timeBased.Create(octets.data(), count);
+            break;
+        case Kind::Random:
+            if (const platform::HResult status = platform::CreateGuidOctets(octets.data(), count);
+                platform::Failed(status))
+                refusal = {BulkResult::RandomRefused, 0, status};
+            break;
+        case Kind::Md5:
+        case Kind::Sha1:
+        case Kind::Nil:
+        case Kind::Max:
+            for (std::size_t i = 0; i < count; ++i)
+                std::copy(request.fixed->begin(), request.fixed->end(), octets.data() + 16 * i);
+            break;
         }
+        if (made.outcome == identifiers::CreateStatus::ClockOutOfRange)
+            refusal = {BulkResult::ClockOutOfRange};
+        else if (made.outcome == identifiers::CreateStatus::RandomRefused)
+            refusal = {BulkResult::RandomRefused, 0, platform::HResultFromErrno(made.error)};
         if (refusal.outcome != BulkResult::Done) {
             // What was made before is sound: it goes out before the refusal is reported.
             if (flush())

@@ -8,13 +8,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace cli {
+
+// Which identifiers to make.
+enum class Kind { Random, TimeV7, TimeV6, TimeV1, Md5, Sha1, Nil, Max };
 
 struct BulkRequest {
     std::uint64_t count = 1;
     identifiers::GuidStyle style;
-    bool timeOrdered = false; // version 7 rather than version 4
+    Kind kind = Kind::Random;
+    // For the kinds that are one identifier, whatever the run (nil, max, a name's): it.
+    std::optional<identifiers::GuidOctets> fixed;
 };
 
 struct BulkResult {

@@ -6,6 +6,8 @@
 #include "cli/Options.h"
 #include "cli/Quoting.h"
 #include "cli/ToolkitOptions.h"
+#include "identifiers/NameBased.h"
+#include "identifiers/Special.h"
 #include "platform/Messages.h"
 
 #include <array>
@@ -140,7 +142,23 @@ int Generate(const Request &request, Streams streams, const Messenger &messenger
     BulkRequest bulk;
     bulk.count = request.count;
     bulk.style = request.style;
-    bulk.timeOrdered = request.kind == Kind::TimeV7;
+    bulk.kind = request.kind;
+    switch (request.kind) {
+    case Kind::Nil:
+        bulk.fixed = identifiers::nilGuid;
+        break;
+    case Kind::Max:
+        bulk.fixed = identifiers::maxGuid;
+        break;
+    case Kind::Md5:
+    case Kind::Sha1:
+        bulk.fixed = identifiers::NameBasedGuid(
+            request.kind == Kind::Md5 ? identifiers::NameHash::Md5 : identifiers::NameHash::Sha1,
+            request.nameSpace, request.name);
+        break;
+    default:
+        break;
+    }
     const BulkResult result = WriteIdentifiers(streams.out, bulk);
     switch (result.outcome) {
     case BulkResult::Done:
@@ -151,8 +169,11 @@ int Generate(const Request &request, Streams streams, const Messenger &messenger
         messenger.Say("no random bytes from the kernel: " + SystemText(result.status));
         return 1;
     case BulkResult::ClockOutOfRange:
-        messenger.Say("the system clock reads a time before 1970 or past the year 10889, "
-                      "which a version 7 identifier cannot hold");
+        messenger.Say(request.kind == Kind::TimeV7
+                          ? "the system clock reads a time before 1970 or past the year 10889, "
+                            "which a version 7 identifier cannot hold"
+                          : "the system clock reads a time before 1582 or past the year 5236, "
+                            "which a time-based identifier cannot hold");
         return 1;
     }
     return 1;

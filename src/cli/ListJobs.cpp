@@ -2,10 +2,12 @@
 
 #include "cli/IdentifierList.h"
 #include "cli/Quoting.h"
+#include "identifiers/Inspect.h"
 #include "platform/Messages.h"
 
 #include <array>
 #include <cerrno>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -60,14 +62,22 @@ int Finish(BufferedOutput &out, int readError, bool anyInvalid, const Messenger 
     return anyInvalid ? 1 : 0;
 }
 
-struct Description {
-    std::string variant, kind, kindName, time;
-    int version = -1;
-};
-Description Describe(const identifiers::GuidOctets &o)
+// Fields joined by tabs, up to the last that is not empty.
+std::string Fields(std::initializer_list<std::string_view> fields)
 {
-    return {"RFC 9562", std::to_string(o[6] >> 4), "x", "", o[6] >> 4};
-} // TEMPORARY
+    std::string line;
+    std::size_t pending = 0;
+    for (const string_view field : fields) {
+        if (field.empty()) {
+            ++pending;
+            continue;
+        }
+        line.append(pending, '\t');
+        line += field;
+        pending = 1;
+    }
+    return line;
+}
 
 // An entry as given, for a line of --inspect: as it is, unless it holds something a terminal
 // would obey or that would split the line, then quoted as in messages (never shortened).
@@ -158,35 +168,34 @@ int InspectIdentifiers(const Request &request, Streams streams, const Messenger 
     const int readError =
         ForEachGivenEntry(request, streams.in, out, [&](const Entry &entry, const Place &) {
             anyInvalid = anyInvalid || !entry.octets;
-            const std::optional<Description> description =
-                entry.octets ? std::optional(Describe(*entry.octets)) : std::nullopt;
+            const std::optional<identifiers::GuidFacts> facts =
+                entry.octets ? std::optional(identifiers::Inspect(*entry.octets)) : std::nullopt;
             if (!request.json) {
                 WriteGiven(out, entry.text);
-                if (!description) {
+                if (!facts) {
                     out.Write("\tinvalid\n");
                     return;
                 }
-                out.Write("\t" + description->variant + "\t" + description->kind);
-                if (!description->time.empty())
-                    out.Write("\t" + description->time);
+                out.Write(
+                    Fields({"", identifiers::Name(facts->variant), std::to_string(facts->version),
+                            identifiers::Name(facts->kind), facts->utcTime.value_or("")}));
                 out.Write("\n");
                 return;
             }
             out.Write(first ? "\n  {\"input\": " : ",\n  {\"input\": ");
             first = false;
             WriteJsonString(out, entry.text);
-            if (!description) {
+            if (!facts) {
                 out.Write(", \"valid\": false}");
                 return;
             }
             out.Write(", \"valid\": true, \"uuid\": \"" +
                       identifiers::GuidText(*entry.octets, {identifiers::GuidForm::Plain, false}) +
-                      "\", \"variant\": \"" + description->variant + "\", \"version\": " +
-                      (description->version < 0 ? std::string("null")
-                                                : std::to_string(description->version)) +
-                      ", \"kind\": \"" + description->kindName + "\"");
-            if (!description->time.empty())
-                out.Write(", \"time\": \"" + description->time + "\"");
+                      "\", \"variant\": \"" + std::string(identifiers::Name(facts->variant)) +
+                      "\", \"version\": " + std::to_string(facts->version) + ", \"kind\": \"" +
+                      std::string(identifiers::Name(facts->kind)) + "\"");
+            if (facts->utcTime)
+                out.Write(", \"time\": \"" + *facts->utcTime + "\"");
             out.Write("}");
         });
     if (request.json)

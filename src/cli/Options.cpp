@@ -1,6 +1,7 @@
 #include "cli/Options.h"
 
 #include "cli/Quoting.h"
+#include "identifiers/NameBased.h"
 
 #include <array>
 #include <charconv>
@@ -311,7 +312,7 @@ private:
         if (nameBased) {
             if (!haveNamespace_)
                 return Fail(Dashed(kindOption_) + " needs --namespace (" + NamespaceChoices() +
-                            ") and --name");
+                            " or an identifier) and --name");
             if (!haveName_)
                 return Fail(Dashed(kindOption_) + " needs --name as well as --namespace");
             if (countGiven_)
@@ -418,16 +419,26 @@ private:
 
 std::string Parser::NamespaceChoices() const
 {
-    return "an identifier";
+    std::string choices;
+    for (const identifiers::NamedNamespace &named : identifiers::namedNamespaces)
+        choices += std::string(named.alias) + ", ";
+    choices.resize(choices.size() - 2);
+    return choices;
 }
 
 bool Parser::ReadNamespace()
 {
-    if (const auto octets = identifiers::ReadGuid(nameSpace_)) {
+    const auto octets = nameSpace_.starts_with('@') ? identifiers::NamespaceNamed(nameSpace_)
+                                                    : identifiers::ReadGuid(nameSpace_);
+    if (octets) {
         result_.request.nameSpace = *octets;
         return true;
     }
-    Fail("invalid namespace " + Quoted(nameSpace_) + ": not an identifier");
+    if (nameSpace_.starts_with('@'))
+        Fail("unknown namespace " + Quoted(nameSpace_) + " (one of: " + NamespaceChoices() + ")");
+    else
+        Fail("invalid namespace " + Quoted(nameSpace_) + ": neither an identifier nor one of " +
+             NamespaceChoices());
     return false;
 }
 

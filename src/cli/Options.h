@@ -3,6 +3,7 @@
 // one request; or the one line that says what is wrong with them.
 #pragma once
 
+#include "cli/BulkOutput.h"
 #include "identifiers/GuidForms.h"
 
 #include <cstdint>
@@ -11,9 +12,6 @@
 #include <vector>
 
 namespace cli {
-
-// Which identifiers to make.
-enum class Kind { Random, TimeV7, TimeV6, TimeV1, Md5, Sha1, Nil, Max };
 
 struct Request {
     enum Job { Generate, Inspect, Convert, Help, Version } job = Generate;

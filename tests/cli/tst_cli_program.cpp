@@ -669,7 +669,7 @@ void TestCliProgram::inspectEveryFormAndCase()
         if (bad.contains(i + 1))
             QCOMPARE(fields.mid(1), QList<QByteArray>{"invalid"});
         else
-            QCOMPARE(fields.mid(1), (QList<QByteArray>{"RFC 9562", "4 (random)"}));
+            QCOMPARE(fields.mid(1), (QList<QByteArray>{"DCE", "4", "random"}));
     }
     // Each kind is named, and the time of the time-based ones given.
     const Run kinds =
@@ -682,18 +682,17 @@ void TestCliProgram::inspectEveryFormAndCase()
     const QList<QByteArray> kindLines = kinds.out.trimmed().split('\n');
     QCOMPARE(kindLines.size(), 8);
     const QStringList expected{
-        "nil",
-        "max",
-        "RFC 9562\t7 (time-v7)\t2022-02-22T19:22:22.000Z",
-        "RFC 9562\t6 (time-v6)\t2022-02-22T19:22:22.0000000Z",
-        "RFC 9562\t1 (time-based)\t2022-02-22T19:22:22.0000000Z",
-        "RFC 9562\t1 (time-based)\t1998-02-04T22:13:53.1511825Z",
-        "RFC 9562\t5 (name-based SHA-1)",
-        "NCS",
+        "NCS\t0\tnil",
+        "future\t0\tmax",
+        "DCE\t7\ttime-v7\t2022-02-22T19:22:22.000Z",
+        "DCE\t6\ttime-v6\t2022-02-22T19:22:22.0000000Z",
+        "DCE\t1\ttime-based\t2022-02-22T19:22:22.0000000Z",
+        "DCE\t1\ttime-based\t1998-02-04T22:13:53.1511825Z",
+        "DCE\t5\tname-based-sha1",
+        "NCS\t0\tunknown",
     };
     for (int i = 0; i < kindLines.size(); ++i)
-        QVERIFY2(QString::fromUtf8(kindLines[i]).section('\t', 1).startsWith(expected[i]),
-                 kindLines[i].constData());
+        QCOMPARE(QString::fromUtf8(kindLines[i]).section('\t', 1), expected[i]);
 }
 
 void TestCliProgram::inspectAsJson()
@@ -716,6 +715,7 @@ void TestCliProgram::inspectAsJson()
             QCOMPARE(entry["uuid"].toString(), "0f8fad5b-d9cb-469f-a165-70867728950e");
             QCOMPARE(entry["version"].toInt(), 4);
             QCOMPARE(entry["kind"].toString(), "random");
+            QCOMPARE(entry["variant"].toString(), "DCE");
         }
     }
     // The bytes that JSON cannot carry as they are come through escaped, never raw.
