@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <memory>
 #include <unistd.h>
-#include <vector>
 
 namespace cli {
 
@@ -23,7 +23,13 @@ BulkResult WriteIdentifiers(int fd, const BulkRequest &request)
 {
     const std::size_t lineLength = identifiers::GuidTextLength(request.style) + 1;
     const std::size_t drawLines = idsPerDraw * lineLength;
-    std::vector<char> buffer(std::max(writeSize, drawLines) + drawLines);
+    // A few identifiers get a buffer of their size, and it is not cleared first: a run for one
+    // identifier, as scripts make them, touches no memory it does not write.
+    const std::size_t bufferSize = request.count <= idsPerDraw
+                                       ? std::size_t(request.count) * lineLength
+                                       : std::max(writeSize, drawLines) + drawLines;
+    const auto buffer =
+        std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(bufferSize, 1));
     std::array<std::uint8_t, idsPerDraw * 16> octets;
     identifiers::TimeOrderedGuids timeOrdered(&platform::RandomBytes);
     identifiers::TimeBasedGuids timeBased(request.kind == Kind::TimeV1
@@ -32,10 +38,10 @@ BulkResult WriteIdentifiers(int fd, const BulkRequest &request)
                                           &platform::RandomBytes);
 
     BulkResult result;
-    char *out = buffer.data();
+    char *out = buffer.get();
     const auto flush = [&] {
-        const int error = WriteAll(fd, buffer.data(), std::size_t(out - buffer.data()));
-        out = buffer.data();
+        const int error = WriteAll(fd, buffer.get(), std::size_t(out - buffer.get()));
+        out = buffer.get();
         if (error != 0)
             result = {BulkResult::WriteFailed, error};
         return error == 0;
@@ -78,7 +84,7 @@ BulkResult WriteIdentifiers(int fd, const BulkRequest &request)
         }
         out = identifiers::WriteGuidLines(out, octets.data(), count, request.style);
         left -= count;
-        if (std::size_t(out - buffer.data()) >= writeSize && !flush())
+        if (std::size_t(out - buffer.get()) >= writeSize && !flush())
             return result;
     }
     flush();
