@@ -200,6 +200,8 @@ private slots:
     void inspectEveryFormAndCase();
     void inspectAsJson();
     void largeInputStreams();
+    void clockNoIdentifierCanHold_data();
+    void clockNoIdentifierCanHold();
     void fullDiskIsReported_data();
     void fullDiskIsReported();
     void readerGoingAwayEndsTheRunQuietly();
@@ -739,6 +741,57 @@ void TestCliProgram::largeInputStreams()
     QCOMPARE(measured.status, 0);
     QCOMPARE(QFileInfo(output).size(), qint64(count) * 33);
     QVERIFY2(measured.peakKiB < 16 * 1024, qPrintable(QString("%1 KiB").arg(measured.peakKiB)));
+}
+
+void TestCliProgram::clockNoIdentifierCanHold_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("clock");  // seconds since 1970
+    QTest::addColumn<QByteArray>("err"); // empty: the run succeeds
+
+    const QByteArray v7 = "stampwell: the system clock reads a time before 1970 or past the year "
+                          "10889, which a version 7 identifier cannot hold\n";
+    const QByteArray gregorian = "stampwell: the system clock reads a time before 1582 or past "
+                                 "the year 5236, which a time-based identifier cannot hold\n";
+    const QString before1970 = "-1", in1960 = "-315619200", year6000 = "127174492800";
+    QTest::newRow("v7, a second before 1970") << QStringList{"-7"} << before1970 << v7;
+    QTest::newRow("v7, many") << QStringList{"-7", "-C", "1000"} << before1970 << v7;
+    QTest::newRow("v7, the year 6000 fits") << QStringList{"-7"} << year6000 << QByteArray();
+    QTest::newRow("v6, 1960 fits") << QStringList{"-6"} << in1960 << QByteArray();
+    QTest::newRow("v1, 1960 fits") << QStringList{"-t"} << in1960 << QByteArray();
+    QTest::newRow("v6, the year 6000") << QStringList{"-6"} << year6000 << gregorian;
+    QTest::newRow("v1, the year 6000") << QStringList{"--time"} << year6000 << gregorian;
+    QTest::newRow("v4 needs no clock") << QStringList{"-r"} << before1970 << QByteArray();
+}
+
+void TestCliProgram::clockNoIdentifierCanHold()
+{
+#ifndef CLOCK_SHIFT
+    QSKIP("a sanitized program cannot have a library preloaded before the sanitizers' runtime");
+#else
+    QFETCH(QStringList, args);
+    QFETCH(QString, clock);
+    QFETCH(QByteArray, err);
+    QProcess process;
+    QProcessEnvironment env = Headless();
+    env.insert("LD_PRELOAD", CLOCK_SHIFT);
+    env.insert("STAMPWELL_TEST_CLOCK", clock);
+    process.setProcessEnvironment(env);
+    process.start(program, args + QStringList{"-f", "hex"});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.readAllStandardError(), err);
+    QCOMPARE(process.exitCode(), err.isEmpty() ? 0 : 1);
+    const QByteArray out = process.readAllStandardOutput();
+    if (!err.isEmpty()) {
+        QCOMPARE(out, QByteArray()); // nothing with a wrapped-round time
+        return;
+    }
+    QCOMPARE(out.size(), 33);
+    if (args.first() == "-7") {
+        // The timestamp is the clock's, not one near the end of the range.
+        QCOMPARE(out.left(12).toLongLong(nullptr, 16), clock.toLongLong() * 1000);
+    }
+#endif
 }
 
 void TestCliProgram::fullDiskIsReported_data()
