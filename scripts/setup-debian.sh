@@ -6,6 +6,10 @@ set -euo pipefail
 packages=(
     # building
     cmake g++ ninja-build qt6-base-dev qt6-base-dev-tools
+    # MD5 and SHA-1 of the name-based identifiers (nettle), found through pkg-config
+    nettle-dev pkg-config
+    # the name-based identifiers' tests check them against Python's uuid module
+    python3
     # the faces that stand in for the windows' fonts
     fonts-liberation fonts-dejavu-core
     # end-to-end tests: a real X server, a window manager, keys, clicks and the clipboard
@@ -22,6 +26,8 @@ packages=(
     libbenchmark-dev libx11-dev libxdamage-dev
     # libuuid: only the command line benchmark's reference, the program does not use it
     uuid-dev
+    # uuidgen: the reference that one stampwell run per identifier is timed against
+    uuid-runtime
     # for testing the completions of stampwell: bash with bash-completion, zsh and fish
     bash-completion zsh fish
     # the Debian package: git archive of the last commit, dpkg-buildpackage (which insists on

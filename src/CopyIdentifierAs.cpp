@@ -1,6 +1,6 @@
 #include "CopyIdentifierAs.h"
 
-#include "platform/GuidForms.h"
+#include "identifiers/GuidForms.h"
 #include "toolkit/Application.h"
 #include "toolkit/Forms.h" // Application.h needs the complete form class
 
@@ -13,15 +13,15 @@ namespace {
 
 struct FormItem {
     const char *caption;
-    platform::GuidForm form;
+    identifiers::GuidForm form;
 };
 constexpr std::array<FormItem, 6> formItems{{
-    {"&Registry Form", platform::GuidForm::Registry},
-    {"&Plain", platform::GuidForm::Plain},
-    {"&Hex Digits", platform::GuidForm::Hex},
-    {"&URN", platform::GuidForm::Urn},
-    {"&C Initializer", platform::GuidForm::C},
-    {"&DEFINE_GUID", platform::GuidForm::Define},
+    {"&Registry Form", identifiers::GuidForm::Registry},
+    {"&Plain", identifiers::GuidForm::Plain},
+    {"&Hex Digits", identifiers::GuidForm::Hex},
+    {"&URN", identifiers::GuidForm::Urn},
+    {"&C Initializer", identifiers::GuidForm::C},
+    {"&DEFINE_GUID", identifiers::GuidForm::Define},
 }};
 
 void CopyToClipboard(const QString &text)
@@ -33,9 +33,10 @@ void CopyToClipboard(const QString &text)
 
 void AddCopyIdentifierAs(QMenu *menu, const QString &line)
 {
-    // Written forms are ASCII; a line with anything else holds no identifier.
-    const std::optional<platform::GuidOctets> octets =
-        platform::ReadGuid(line.toLatin1().toStdString());
+    // The reader takes UTF-8: a line pasted from a web page may have no-break spaces round
+    // the identifier.
+    const std::optional<identifiers::GuidOctets> octets =
+        identifiers::ReadGuid(line.toUtf8().toStdString());
     menu->addSeparator();
     QMenu *submenu = menu->addMenu(QStringLiteral("Copy Identifier &As"));
     submenu->setEnabled(octets.has_value());
@@ -44,7 +45,7 @@ void AddCopyIdentifierAs(QMenu *menu, const QString &line)
         if (!octets)
             continue;
         const QString text = QString::fromStdString(
-            platform::GuidText(*octets, {item.form, platform::UpperByDefault(item.form)}));
+            identifiers::GuidText(*octets, {item.form, identifiers::UpperByDefault(item.form)}));
         QObject::connect(action, &QAction::triggered, action,
                          [text] { toolkit::Deliver([&text] { CopyToClipboard(text); }); });
     }

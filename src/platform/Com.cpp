@@ -1,6 +1,5 @@
 #include "platform/Com.h"
 
-#include "platform/GuidForms.h"
 #include "platform/KernelRandom.h"
 
 #include <algorithm>
@@ -10,6 +9,8 @@
 #include <sys/random.h>
 
 namespace platform {
+
+using identifiers::GuidOctets;
 
 namespace detail {
 
@@ -61,6 +62,37 @@ thread_local int initializeCount = 0;
 
 } // namespace
 
+GuidOctets OctetsOf(const GUID &guid)
+{
+    return {static_cast<std::uint8_t>(guid.Data1 >> 24),
+            static_cast<std::uint8_t>(guid.Data1 >> 16),
+            static_cast<std::uint8_t>(guid.Data1 >> 8),
+            static_cast<std::uint8_t>(guid.Data1),
+            static_cast<std::uint8_t>(guid.Data2 >> 8),
+            static_cast<std::uint8_t>(guid.Data2),
+            static_cast<std::uint8_t>(guid.Data3 >> 8),
+            static_cast<std::uint8_t>(guid.Data3),
+            guid.Data4[0],
+            guid.Data4[1],
+            guid.Data4[2],
+            guid.Data4[3],
+            guid.Data4[4],
+            guid.Data4[5],
+            guid.Data4[6],
+            guid.Data4[7]};
+}
+
+GUID GuidFromOctets(const GuidOctets &o)
+{
+    GUID guid;
+    guid.Data1 = static_cast<std::uint32_t>(o[0]) << 24 | static_cast<std::uint32_t>(o[1]) << 16 |
+                 static_cast<std::uint32_t>(o[2]) << 8 | o[3];
+    guid.Data2 = static_cast<std::uint16_t>(o[4] << 8 | o[5]);
+    guid.Data3 = static_cast<std::uint16_t>(o[6] << 8 | o[7]);
+    std::copy(o.begin() + 8, o.end(), guid.Data4);
+    return guid;
+}
+
 HResult CoInitialize(void *reserved)
 {
     if (reserved != nullptr)
@@ -74,11 +106,17 @@ void CoUninitialize()
         --initializeCount;
 }
 
-HResult DrawEntropy(void *buffer, std::size_t size)
+int RandomBytes(void *buffer, std::size_t size)
 {
     int error = entropySource(buffer, size);
     for (int retries = 0; error == EINTR && retries < InterruptedRetries; ++retries)
         error = entropySource(buffer, size);
+    return error;
+}
+
+HResult DrawEntropy(void *buffer, std::size_t size)
+{
+    const int error = RandomBytes(buffer, size);
     return error == 0 ? S_OK : HResultFromErrno(error);
 }
 
@@ -111,6 +149,7 @@ HResult StringFromCLSID(const GUID &clsid, char16_t **text)
 {
     if (text == nullptr)
         return E_POINTER;
+    using namespace identifiers;
     const GuidStyle registry{GuidForm::Registry, true};
     const std::size_t length = GuidTextLength(registry);
     auto *buffer = static_cast<char16_t *>(CoTaskMemAlloc((length + 1) * sizeof(char16_t)));

@@ -3,6 +3,8 @@
 // start-up and shutdown of these services.
 #pragma once
 
+#include "identifiers/GuidForms.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -42,6 +44,10 @@ struct GUID {
 };
 static_assert(sizeof(GUID) == 16, "GUID must be 16 bytes with no gaps");
 
+// The record and the octets in the order they are written (Data1 to Data3 big-endian).
+identifiers::GuidOctets OctetsOf(const GUID &guid);
+GUID GuidFromOctets(const identifiers::GuidOctets &octets);
+
 // Per-thread start-up: S_OK the first time, S_FALSE when already started on this thread
 // (each of them is undone by one CoUninitialize). reserved must be null: E_INVALIDARG
 // otherwise, and the call is not counted.
@@ -63,6 +69,9 @@ HResult CoCreateGuid(GUID *guid);
 // InterruptedRetries times. S_OK, or HResultFromErrno(error) for any other failure (and for
 // EINTR once the retries are spent), and the bytes must then not be used.
 HResult DrawEntropy(void *buffer, std::size_t size);
+// The same request in the shape of identifiers::RandomSource, for the generators of the
+// identifiers library: 0, or the errno value of the failure.
+int RandomBytes(void *buffer, std::size_t size);
 
 // Fills octets with count new random (version 4) identifiers, 16 octets each in their written
 // order, drawn from the entropy source in one request: the way to make many at once. Failures

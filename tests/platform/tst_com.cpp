@@ -164,6 +164,8 @@ private slots:
     void initializeCountsPerThread();
     void initializeRejectsReserved();
     void uninitializeNeverGoesBelowZero();
+    void recordConversionKeepsWrittenOrder();
+    void randomBytesForGeneratorsAsksAgainAndReportsErrno();
 
 private:
     EntropySource savedEntropy = nullptr;
@@ -530,6 +532,44 @@ void TestCom::uninitializeNeverGoesBelowZero()
     QCOMPARE(CoInitialize(nullptr), S_FALSE);
     CoUninitialize();
     CoUninitialize();
+}
+
+// 0f8fad5b-d9cb-469f-a165-70867728950e in written order.
+constexpr identifiers::GuidOctets octetsExample{0x0f, 0x8f, 0xad, 0x5b, 0xd9, 0xcb, 0x46, 0x9f,
+                                                0xa1, 0x65, 0x70, 0x86, 0x77, 0x28, 0x95, 0x0e};
+
+void TestCom::recordConversionKeepsWrittenOrder()
+{
+    const GUID guid = GuidFromOctets(octetsExample);
+    QCOMPARE(guid.Data1, 0x0f8fad5bu);
+    QCOMPARE(guid.Data2, 0xd9cb);
+    QCOMPARE(guid.Data3, 0x469f);
+    QCOMPARE(guid.Data4[0], 0xa1);
+    QCOMPARE(guid.Data4[7], 0x0e);
+    QCOMPARE(OctetsOf(guid), octetsExample);
+}
+
+// The source the identifiers library's generators are given: the same retries as DrawEntropy,
+// the errno itself rather than a status.
+void TestCom::randomBytesForGeneratorsAsksAgainAndReportsErrno()
+{
+    SetEntropySource(&ScriptedEntropy);
+    entropyScript.errors = {EINTR, EINTR};
+    entropyScript.bytes.fill(0x3C);
+    std::array<std::uint8_t, 16> bytes{};
+    QCOMPARE(RandomBytes(bytes.data(), bytes.size()), 0);
+    QCOMPARE(entropyScript.calls, 3);
+    QCOMPARE(bytes[15], 0x3C);
+
+    entropyScript.calls = 0;
+    entropyScript.errors = {ENOSYS};
+    QCOMPARE(RandomBytes(bytes.data(), bytes.size()), ENOSYS);
+    QCOMPARE(entropyScript.calls, 1);
+
+    entropyScript.calls = 0;
+    entropyScript.errors.assign(100'000, EINTR);
+    QCOMPARE(RandomBytes(bytes.data(), bytes.size()), EINTR);
+    QCOMPARE(entropyScript.calls, 1 + InterruptedRetries);
 }
 
 QTEST_APPLESS_MAIN(TestCom)

@@ -24,6 +24,14 @@ const QStringList memoLines{
     QStringLiteral("{0F8FAD5B-D9CB-469F-A165-70867728950E} and more"),
     QString(),
     QStringLiteral("0F8FAD5BD9CB469FA16570867728950E"),
+    // Pasted from a web page and from code: no-break and ideographic spaces round a quoted
+    // identifier; an initializer as an element of a list.
+    QStringLiteral("\u00a0\"0f8fad5b-d9cb-469f-a165-70867728950e\"\u3000"),
+    QStringLiteral("    { 0x0f8fad5b, 0xd9cb, 0x469f, { 0xa1, 0x65, 0x70, 0x86, 0x77, 0x28, 0x95, "
+                   "0x0e } },"),
+    // A zero-width space is no blank, and no other character stands in for one.
+    QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e\u200b"),
+    QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e\u00e0"),
 };
 
 const QStringList captions{"&Registry Form", "&Plain",         "&Hex Digits",
@@ -107,7 +115,7 @@ void TestCopyIdentifierAs::copiesTheLineUnderThePointer_data()
 {
     QTest::addColumn<int>("line");
     QTest::addColumn<int>("item");
-    for (int line : {1, 2, 3, 6})
+    for (int line : {1, 2, 3, 6, 7, 8})
         for (int item = 0; item < captions.size(); ++item)
             QTest::addRow("line %d, %s", line, qPrintable(captions[item])) << line << item;
 }
@@ -147,6 +155,8 @@ void TestCopyIdentifierAs::disabledForALineWithoutIdentifier_data()
     QTest::newRow("notes") << 0;
     QTest::newRow("identifier and more text") << 4;
     QTest::newRow("empty line") << 5;
+    QTest::newRow("zero-width space after") << 9;
+    QTest::newRow("letter with accent after") << 10;
 }
 
 void TestCopyIdentifierAs::disabledForALineWithoutIdentifier()

@@ -2,8 +2,6 @@
 // C initializer, DEFINE_GUID): writing each in either case, and reading any of them back.
 #pragma once
 
-#include "platform/Com.h"
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -11,13 +9,10 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace identifiers {
 
 // The sixteen octets of an identifier in the order they are written.
 using GuidOctets = std::array<std::uint8_t, 16>;
-
-GuidOctets OctetsOf(const GUID &guid);
-GUID GuidFromOctets(const GuidOctets &octets);
 
 enum class GuidForm {
     Registry, // {0F8FAD5B-D9CB-469F-A165-70867728950E}
@@ -64,9 +59,12 @@ char *WriteGuidLines(char *out, const std::uint8_t *octets, std::size_t count,
                      const GuidStyle &style);
 std::string GuidText(const GuidOctets &octets, const GuidStyle &style);
 
-// Reads text holding exactly one identifier in any of the forms above, digits in either
-// case, with blanks around it (and, in the C forms, between the parts). nullopt for
-// anything else.
+// Reads text (UTF-8) holding exactly one identifier in any of the forms above, digits in
+// either case, with blanks around it (and, in the C forms, between the parts): ASCII blanks,
+// the no-break space and the other Unicode space separators (U+1680, U+2000 to U+200A,
+// U+202F, U+205F, U+3000). Also reads what is copied out of code: a C initializer followed by
+// ";" or ",", and the text forms in double or single quotes (nothing else inside them).
+// nullopt for anything else.
 std::optional<GuidOctets> ReadGuid(std::string_view text);
 
-} // namespace platform
+} // namespace identifiers

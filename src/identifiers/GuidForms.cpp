@@ -1,9 +1,9 @@
-#include "platform/GuidForms.h"
+#include "identifiers/GuidForms.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace platform {
+namespace identifiers {
 
 namespace {
 
@@ -94,6 +94,42 @@ char *PutCNumbers(char *out, const std::uint8_t *octets, const char (*pairs)[2],
     return braced ? Put(out, " }") : out;
 }
 
+// The blanks that may stand around an identifier and between the parts of the C forms, as
+// UTF-8: the ASCII ones, and those pasted from web pages and word processors (no-break space,
+// the typographic spaces, ideographic space). Zero-width characters are not blanks.
+constexpr std::string_view blanks[] = {
+    " ",      "\t",     "\r",     "\n",     "\v",     "\f",     "\u00a0", "\u1680",
+    "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006", "\u2007",
+    "\u2008", "\u2009", "\u200a", "\u202f", "\u205f", "\u3000",
+};
+
+// The length of the blank text starts with, or 0.
+std::size_t LeadingBlank(std::string_view text)
+{
+    for (std::string_view blank : blanks)
+        if (text.starts_with(blank))
+            return blank.size();
+    return 0;
+}
+
+// The length of the blank text ends with, or 0.
+std::size_t TrailingBlank(std::string_view text)
+{
+    for (std::string_view blank : blanks)
+        if (text.ends_with(blank))
+            return blank.size();
+    return 0;
+}
+
+std::string_view WithoutBlanksAround(std::string_view text)
+{
+    while (const std::size_t size = LeadingBlank(text))
+        text.remove_prefix(size);
+    while (const std::size_t size = TrailingBlank(text))
+        text.remove_suffix(size);
+    return text;
+}
+
 // Reads the C forms and the text forms part by part.
 class Reader {
 public:
@@ -103,8 +139,8 @@ public:
 
     void SkipBlanks()
     {
-        while (pos_ < text_.size() && IsBlank(text_[pos_]))
-            ++pos_;
+        while (const std::size_t size = LeadingBlank(text_.substr(pos_)))
+            pos_ += size;
     }
 
     bool Literal(std::string_view literal, bool anyCase = false)
@@ -214,8 +250,6 @@ public:
         return true;
     }
 
-    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
     static bool IsIdentifierChar(char c)
     {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -244,16 +278,26 @@ private:
     std::size_t pos_ = 0;
 };
 
-std::optional<GuidOctets> ReadTrimmed(std::string_view text)
+// text holds no blanks around it. Quoted text is what a string holds in code: the text forms
+// only, not the C ones.
+std::optional<GuidOctets> ReadTrimmed(std::string_view text, bool quoted)
 {
     GuidOctets octets{};
     Reader reader(text);
     bool read = false;
     if (text.size() == 38 && reader.Literal("{"))
         read = reader.Plain(octets.data()) && reader.Literal("}");
-    else if (reader.Literal("{"))
+    else if (quoted && (text.starts_with("{") || text.starts_with("DEFINE_GUID")))
+        read = false;
+    else if (reader.Literal("{")) {
         read = reader.CNumbers(octets.data(), true) && reader.Mark('}');
-    else if (reader.Literal(urnPrefix, true))
+        if (read) {
+            // As the end of a declaration, or as an element of a list of them.
+            reader.SkipBlanks();
+            if (!reader.Literal(";"))
+                reader.Literal(",");
+        }
+    } else if (reader.Literal(urnPrefix, true))
         read = reader.Plain(octets.data());
     else if (reader.Literal("DEFINE_GUID")) {
         read = reader.Mark('(') && (reader.SkipBlanks(), reader.DefineName()) && reader.Mark(',') &&
@@ -272,37 +316,6 @@ std::optional<GuidOctets> ReadTrimmed(std::string_view text)
 }
 
 } // namespace
-
-GuidOctets OctetsOf(const GUID &guid)
-{
-    return {static_cast<std::uint8_t>(guid.Data1 >> 24),
-            static_cast<std::uint8_t>(guid.Data1 >> 16),
-            static_cast<std::uint8_t>(guid.Data1 >> 8),
-            static_cast<std::uint8_t>(guid.Data1),
-            static_cast<std::uint8_t>(guid.Data2 >> 8),
-            static_cast<std::uint8_t>(guid.Data2),
-            static_cast<std::uint8_t>(guid.Data3 >> 8),
-            static_cast<std::uint8_t>(guid.Data3),
-            guid.Data4[0],
-            guid.Data4[1],
-            guid.Data4[2],
-            guid.Data4[3],
-            guid.Data4[4],
-            guid.Data4[5],
-            guid.Data4[6],
-            guid.Data4[7]};
-}
-
-GUID GuidFromOctets(const GuidOctets &o)
-{
-    GUID guid;
-    guid.Data1 = static_cast<std::uint32_t>(o[0]) << 24 | static_cast<std::uint32_t>(o[1]) << 16 |
-                 static_cast<std::uint32_t>(o[2]) << 8 | o[3];
-    guid.Data2 = static_cast<std::uint16_t>(o[4] << 8 | o[5]);
-    guid.Data3 = static_cast<std::uint16_t>(o[6] << 8 | o[7]);
-    std::copy(o.begin() + 8, o.end(), guid.Data4);
-    return guid;
-}
 
 std::string_view GuidFormName(GuidForm form)
 {
@@ -410,11 +423,13 @@ std::string GuidText(const GuidOctets &octets, const GuidStyle &style)
 
 std::optional<GuidOctets> ReadGuid(std::string_view text)
 {
-    while (!text.empty() && Reader::IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && Reader::IsBlank(text.back()))
-        text.remove_suffix(1);
-    return ReadTrimmed(text);
+    text = WithoutBlanksAround(text);
+    if (text.starts_with('"') || text.starts_with('\'')) {
+        if (text.size() < 2 || text.back() != text.front())
+            return std::nullopt;
+        return ReadTrimmed(text.substr(1, text.size() - 2), true);
+    }
+    return ReadTrimmed(text, false);
 }
 
-} // namespace platform
+} // namespace identifiers

@@ -1,14 +1,14 @@
 // The written forms of an identifier: every form in both cases against a fixed table, reading
 // back what was written, and reading what a person types or pastes.
-#include "platform/GuidForms.h"
+#include "identifiers/GuidForms.h"
 
 #include <QTest>
 #include <string>
 
-using namespace platform;
+using namespace identifiers;
 
-Q_DECLARE_METATYPE(platform::GuidForm)
-Q_DECLARE_METATYPE(platform::GuidOctets)
+Q_DECLARE_METATYPE(identifiers::GuidForm)
+Q_DECLARE_METATYPE(identifiers::GuidOctets)
 
 namespace {
 
@@ -19,6 +19,14 @@ constexpr GuidOctets example{0x0f, 0x8f, 0xad, 0x5b, 0xd9, 0xcb, 0x46, 0x9f,
                              0xa1, 0x65, 0x70, 0x86, 0x77, 0x28, 0x95, 0x0e};
 constexpr GuidOctets second{0xa0, 0xb1, 0xc2, 0xd3, 0xe4, 0xf5, 0x06, 0x17,
                             0x82, 0x93, 0xa4, 0xb5, 0xc6, 0xd7, 0xe8, 0xf9};
+
+// The C initializer of example, and every Unicode space separator but U+0020 (UTF-8).
+constexpr char cExample[] =
+    "{ 0x0f8fad5b, 0xd9cb, 0x469f, { 0xa1, 0x65, 0x70, 0x86, 0x77, 0x28, 0x95, 0x0e } }";
+constexpr char everyUnicodeSpace[] =
+    "\xc2\xa0\xe1\x9a\x80\xe2\x80\x80\xe2\x80\x81\xe2\x80\x82\xe2\x80\x83\xe2\x80\x84"
+    "\xe2\x80\x85\xe2\x80\x86\xe2\x80\x87\xe2\x80\x88\xe2\x80\x89\xe2\x80\x8a\xe2\x80\xaf"
+    "\xe2\x81\x9f\xe3\x80\x80";
 
 void Row(const char *name, const GuidOctets &octets, GuidForm form, bool upper, const char *line)
 {
@@ -104,7 +112,6 @@ private slots:
     void refusesAnythingElse();
     void cIdentifiers_data();
     void cIdentifiers();
-    void recordConversionKeepsWrittenOrder();
 };
 
 void TestGuidForms::writesEachForm()
@@ -170,6 +177,34 @@ void TestGuidForms::readsWhatPeopleType_data()
     QTest::newRow("define, blank before semicolon")
         << QByteArray("DEFINE_GUID(_x, 0x0f8fad5b, 0xd9cb, 0x469f, 0xa1, 0x65, 0x70, 0x86, "
                       "0x77, 0x28, 0x95, 0x0e) ;");
+    // Copied out of code and web pages.
+    QTest::newRow("c ending a declaration") << QByteArray(cExample) + ";";
+    QTest::newRow("c in a list, blank before the comma") << QByteArray(cExample) + " ,\r\n";
+    QTest::newRow("c indented, no blanks, comma")
+        << QByteArray("\t\t{0x0f8fad5b,0xd9cb,0x469f,{0xa1,0x65,0x70,0x86,0x77,0x28,0x95,0x0e}},");
+    QTest::newRow("plain in double quotes")
+        << QByteArray("\"0f8fad5b-d9cb-469f-a165-70867728950e\"");
+    QTest::newRow("registry in single quotes")
+        << QByteArray("'{0F8FAD5B-D9CB-469F-A165-70867728950E}'");
+    QTest::newRow("hex in quotes, blanks outside")
+        << QByteArray("  '0f8fad5bd9cb469fa16570867728950e'\r\n");
+    QTest::newRow("urn in double quotes")
+        << QByteArray("\"urn:uuid:0f8fad5b-d9cb-469f-a165-70867728950e\"");
+    QTest::newRow("no-break spaces around")
+        << QByteArray("\xc2\xa0{0F8FAD5B-D9CB-469F-A165-70867728950E}\xc2\xa0\xc2\xa0");
+    QTest::newRow("every Unicode space before, CR LF after")
+        << QByteArray(everyUnicodeSpace) + "0f8fad5b-d9cb-469f-a165-70867728950e\r\n";
+    QTest::newRow("every Unicode space after a quoted identifier")
+        << QByteArray("\"0f8fad5b-d9cb-469f-a165-70867728950e\"") + everyUnicodeSpace;
+    QTest::newRow("ideographic spaces round the quotes")
+        << QByteArray("\xe3\x80\x80'0f8fad5bd9cb469fa16570867728950e'\xe3\x80\x80");
+    QTest::newRow("c with no-break spaces between the parts")
+        << QByteArray("{\xc2\xa0"
+                      "0x0f8fad5b,\xe2\x80\xaf"
+                      "0xd9cb, 0x469f, { 0xa1, 0x65, 0x70, "
+                      "0x86, 0x77, 0x28, 0x95, 0x0e } };");
+    QTest::newRow("vertical tab and form feed")
+        << QByteArray("\v\f0f8fad5b-d9cb-469f-a165-70867728950e\f");
 }
 
 void TestGuidForms::readsWhatPeopleType()
@@ -212,6 +247,46 @@ void TestGuidForms::refusesAnythingElse_data()
     QTest::newRow("define, without name")
         << QByteArray("DEFINE_GUID(0x0f8fad5b, 0xd9cb, 0x469f, 0xa1, 0x65, 0x70, 0x86, "
                       "0x77, 0x28, 0x95, 0x0e);");
+    QTest::newRow("opening quote only") << QByteArray("\"0f8fad5b-d9cb-469f-a165-70867728950e");
+    QTest::newRow("closing quote only") << QByteArray("0f8fad5b-d9cb-469f-a165-70867728950e'");
+    QTest::newRow("quotes that differ") << QByteArray("\"0f8fad5b-d9cb-469f-a165-70867728950e'");
+    QTest::newRow("a quote alone") << QByteArray("\"");
+    QTest::newRow("empty quotes") << QByteArray("''");
+    QTest::newRow("quotes twice") << QByteArray("\"\"0f8fad5b-d9cb-469f-a165-70867728950e\"\"");
+    QTest::newRow("blank inside the quotes")
+        << QByteArray("\" 0f8fad5b-d9cb-469f-a165-70867728950e\"");
+    QTest::newRow("c initializer in quotes") << QByteArray("\"") + cExample + "\"";
+    QTest::newRow("define in quotes")
+        << QByteArray("'DEFINE_GUID(x, 0x0f8fad5b, 0xd9cb, 0x469f, 0xa1, 0x65, 0x70, 0x86, "
+                      "0x77, 0x28, 0x95, 0x0e)'");
+    QTest::newRow("text after the closing quote")
+        << QByteArray("'0f8fad5b-d9cb-469f-a165-70867728950e' x");
+    QTest::newRow("comma after a quoted identifier")
+        << QByteArray("\"0f8fad5b-d9cb-469f-a165-70867728950e\",");
+    QTest::newRow("semicolon after the plain form")
+        << QByteArray("0f8fad5b-d9cb-469f-a165-70867728950e;");
+    QTest::newRow("comma after the registry form")
+        << QByteArray("{0F8FAD5B-D9CB-469F-A165-70867728950E},");
+    QTest::newRow("c, two semicolons") << QByteArray(cExample) + ";;";
+    QTest::newRow("c, comma and semicolon") << QByteArray(cExample) + ",;";
+    QTest::newRow("c, text after the semicolon") << QByteArray(cExample) + "; x";
+    QTest::newRow("c, colon after it") << QByteArray(cExample) + ":";
+    QTest::newRow("define, comma after it")
+        << QByteArray("DEFINE_GUID(x, 0x0f8fad5b, 0xd9cb, 0x469f, 0xa1, 0x65, 0x70, 0x86, "
+                      "0x77, 0x28, 0x95, 0x0e),");
+    QTest::newRow("zero-width space before") << QByteArray("\xe2\x80\x8b"
+                                                           "0f8fad5b-d9cb-469f-a165-70867728950e");
+    QTest::newRow("byte order mark before") << QByteArray("\xef\xbb\xbf"
+                                                          "0f8fad5b-d9cb-469f-a165-70867728950e");
+    QTest::newRow("no-break space cut short after")
+        << QByteArray("0f8fad5b-d9cb-469f-a165-70867728950e\xc2");
+    QTest::newRow("no-break space in Latin-1, not UTF-8")
+        << QByteArray("\xa0"
+                      "0f8fad5b-d9cb-469f-a165-70867728950e\xa0");
+    QTest::newRow("U+200B, just past the Unicode spaces")
+        << QByteArray("0f8fad5b-d9cb-469f-a165-70867728950e\xe2\x80\x8b");
+    QTest::newRow("no-break space inside the plain form")
+        << QByteArray("0f8fad5b-d9cb-469f-a165\xc2\xa0-70867728950e");
 }
 
 void TestGuidForms::refusesAnythingElse()
@@ -240,17 +315,6 @@ void TestGuidForms::cIdentifiers()
     QFETCH(QByteArray, name);
     QFETCH(bool, valid);
     QCOMPARE(IsCIdentifier(name.toStdString()), valid);
-}
-
-void TestGuidForms::recordConversionKeepsWrittenOrder()
-{
-    const GUID guid = GuidFromOctets(example);
-    QCOMPARE(guid.Data1, 0x0f8fad5bu);
-    QCOMPARE(guid.Data2, 0xd9cb);
-    QCOMPARE(guid.Data3, 0x469f);
-    QCOMPARE(guid.Data4[0], 0xa1);
-    QCOMPARE(guid.Data4[7], 0x0e);
-    QCOMPARE(OctetsOf(guid), example);
 }
 
 QTEST_APPLESS_MAIN(TestGuidForms)

@@ -1,15 +1,15 @@
-#include "platform/TimeOrdered.h"
+#include "identifiers/TimeOrdered.h"
 
 #include <ctime>
 
-namespace platform {
+namespace identifiers {
 
 namespace {
 
 constexpr std::uint64_t lowLimit = std::uint64_t{1} << 62;
 constexpr std::uint64_t highLimit = std::uint64_t{1} << 12;
-// Timestamps are 48 bits; the clock cannot reach that before the year 10889.
-constexpr std::uint64_t millisecondMask = (std::uint64_t{1} << 48) - 1;
+// Timestamps are 48 bits: up to the year 10889.
+constexpr std::uint64_t millisecondLimit = std::uint64_t{1} << 48;
 
 std::uint64_t BigEndian(const std::uint8_t *bytes, int count)
 {
@@ -21,34 +21,44 @@ std::uint64_t BigEndian(const std::uint8_t *bytes, int count)
 
 } // namespace
 
-std::uint64_t TimeOrderedGuids::SystemClock()
+std::int64_t TimeOrderedGuids::SystemClock()
 {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<std::uint64_t>(now.tv_sec) * 1000 +
-           static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
+    // tv_nsec is never negative, so the division rounds towards the past before 1970 too.
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-HResult TimeOrderedGuids::Create(std::uint8_t *octets, std::size_t count)
+CreateStatus TimeOrderedGuids::Create(std::uint8_t *octets, std::size_t count)
 {
-    const HResult status = DrawEntropy(octets, count * 16);
-    if (Failed(status))
-        return status;
+    if (const int error = random_(octets, count * 16); error != 0)
+        return {CreateStatus::RandomRefused, error};
     for (std::uint8_t *id = octets; id != octets + count * 16; id += 16)
-        Next(id);
-    return S_OK;
+        if (!Next(id))
+            return {CreateStatus::ClockOutOfRange};
+    return {};
 }
 
-// id holds 16 fresh random bytes on entry, the identifier on return.
-void TimeOrderedGuids::Next(std::uint8_t *id)
+// id holds 16 fresh random bytes on entry, the identifier on return. False, with the state
+// as before, when the clock reads a time the timestamp cannot hold.
+bool TimeOrderedGuids::Next(std::uint8_t *id)
 {
-    const std::uint64_t now = clock_() & millisecondMask;
+    const std::int64_t clock = clock_();
+    if (clock < 0 || static_cast<std::uint64_t>(clock) >= millisecondLimit)
+        return false;
+    const auto now = static_cast<std::uint64_t>(clock);
     bool reseed = !started_ || now > millisecond_;
     if (!reseed) {
+        const std::uint64_t highCounter = counterHigh_, lowCounter = counterLow_;
         counterLow_ += 1 + BigEndian(id, 4); // a step of 1 to 2^32
         if (counterLow_ >= lowLimit) {
             counterLow_ -= lowLimit;
             if (++counterHigh_ == highLimit) {
+                if (millisecond_ + 1 == millisecondLimit) {
+                    counterHigh_ = highCounter; // as it was after the last identifier
+                    counterLow_ = lowCounter;
+                    return false;
+                }
                 ++millisecond_; // ahead of the clock until it catches up
                 reseed = true;
             }
@@ -69,6 +79,7 @@ void TimeOrderedGuids::Next(std::uint8_t *id)
     id[8] = static_cast<std::uint8_t>(0x80 | counterLow_ >> 56); // variant 10
     for (int i = 9; i < 16; ++i)
         id[i] = static_cast<std::uint8_t>(counterLow_ >> (8 * (15 - i)));
+    return true;
 }
 
-} // namespace platform
+} // namespace identifiers
