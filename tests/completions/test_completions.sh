@@ -57,9 +57,11 @@ forms_in() {
         stampwell -f "$word" >/dev/null 2>&1 </dev/null && echo "$word"
     done
 }
+# The forms that the complaint about an unknown form lists, and those that start a line of
+# --help (its table of forms); every word of those is tried.
 form_complaint=$(stampwell -f no-such-form 2>&1 >/dev/null)
-program_forms=$(forms_in "$help
-$form_complaint")
+program_forms=$(forms_in "$form_complaint
+$(sed -E 's/^[[:space:]]*([A-Za-z0-9]+).*/\1/;t;d' <<<"$help")")
 
 # The @ aliases that --help and the complaint about an unknown alias name.
 alias_complaint=$(stampwell -s -n @nosuchalias -N example.org 2>&1 >/dev/null)
