@@ -10,6 +10,7 @@ cd "$(dirname "$0")/.."
 
 app_id=org.example.NuveltStampwell
 program=NuveltStampwell
+cli=stampwell # the command line, beside the window
 package=nuveltstampwell
 passed=0
 failed=0
@@ -72,10 +73,15 @@ check "Recommends names qt6-wayland" grep -qw qt6-wayland <<<"$(field Recommends
 # What it installs.
 expected=(
     usr/bin/$program
+    usr/bin/$cli
     usr/share/applications/$app_id.desktop
     usr/share/metainfo/$app_id.metainfo.xml
     usr/share/icons/hicolor/scalable/apps/$app_id.svg
     usr/share/man/man1/$program.1.gz
+    usr/share/man/man1/$cli.1.gz
+    usr/share/bash-completion/completions/$cli
+    usr/share/zsh/vendor-completions/_$cli
+    usr/share/fish/vendor_completions.d/$cli.fish
     usr/share/doc/$package/copyright
     usr/share/doc/$package/changelog.gz
 )
@@ -93,11 +99,18 @@ done
 check "the scalable icon is SVG" grep -q '<svg ' "$work/root/usr/share/icons/hicolor/scalable/apps/$app_id.svg"
 check "copyright names the MIT licence of LICENSE" grep -q 'MIT' "$work/root/usr/share/doc/$package/copyright"
 
-# The binary: stripped, hardened, its debug symbols in the -dbgsym package beside it.
-binary=$work/root/usr/bin/$program
-check "the program is stripped" bash -c "! readelf -S '$binary' | grep -q '\.symtab'"
-check "the program is position independent" bash -c "readelf -h '$binary' | grep -q 'DYN'"
-check "the program is linked with full RELRO" bash -c "readelf -d '$binary' | grep -q 'BIND_NOW'"
+# The binaries: stripped, hardened, their debug symbols in the -dbgsym package beside them.
+for name in $program $cli; do
+    binary=$work/root/usr/bin/$name
+    check "$name is stripped" bash -c "! readelf -S '$binary' | grep -q '\.symtab'"
+    check "$name is position independent" bash -c "readelf -h '$binary' | grep -q 'DYN'"
+    check "$name is linked with full RELRO" bash -c "readelf -d '$binary' | grep -q 'BIND_NOW'"
+done
+# The command line starts as fast as a program without Qt: it must not need any Qt library.
+needed=$(readelf -d "$work/root/usr/bin/$cli" 2>&1 | grep NEEDED)
+if [ -n "$needed" ] && ! grep -q 'libQt6' <<<"$needed"; then pass "$cli needs no Qt library"; else
+    fail "$cli needs no Qt library" "$needed"
+fi
 dbgsym=$(dirname "$deb")/${package}-dbgsym_${version}_$(field Architecture).deb
 check "the debug symbols are kept apart in ${dbgsym##*/}" \
     bash -c "dpkg-deb -c '$dbgsym' | grep -q '/usr/lib/debug/.build-id/.*\.debug'"
@@ -108,8 +121,15 @@ check "the metainfo's release is the package version $version" \
     grep -q "<release version=\"$version\"" "$metainfo"
 check "the package's Homepage is the metainfo's home page" \
     grep -qF "<url type=\"homepage\">$(field Homepage)</url>" "$metainfo"
-check "the manual page carries the package version $version" \
-    bash -c "zcat '$work/root/usr/share/man/man1/$program.1.gz' | grep -q '^\.TH .*\"$program $version\"'"
+for page in $program $cli; do
+    check "the manual page $page(1) carries the package version $version" \
+        bash -c "zcat '$work/root/usr/share/man/man1/$page.1.gz' | grep -q '^\.TH .*\"$program $version\"'"
+done
+# What the software centre says the package provides is in it.
+for binary in $(grep -o '<binary>[^<]*</binary>' "$metainfo" | sed 's/<[^>]*>//g'); do
+    check "the metainfo's binary $binary is in /usr/bin" test -x "$work/root/usr/bin/$binary"
+done
+check "the metainfo provides the binary $cli" grep -q "<binary>$cli</binary>" "$metainfo"
 
 # Validators.
 # (lintian's hardening checks cover what the two checks above do not: fortified functions.)
@@ -120,8 +140,16 @@ echo "lintian: ${lintian_output:-(nothing)}"
 if [ $status -eq 0 ] && ! grep -q '^[EW]:' <<<"$lintian_output"; then pass "lintian: no error, no warning"; else
     fail "lintian: no error, no warning" "$lintian_output"
 fi
-silent "desktop-file-validate says nothing" \
-    desktop-file-validate "$work/root/usr/share/applications/$app_id.desktop"
+# A hint is not a fault: the entry is in two main categories (Development and Utility) on
+# purpose, and the validator hints that the menu may then show it twice.
+desktop_output=$(desktop-file-validate "$work/root/usr/share/applications/$app_id.desktop" 2>&1)
+status=$?
+echo "desktop-file-validate: ${desktop_output:-(nothing)}"
+if [ $status -eq 0 ] && ! grep -v ': hint: ' <<<"$desktop_output" | grep -q .; then
+    pass "desktop-file-validate: no error, no warning"
+else
+    fail "desktop-file-validate: no error, no warning" "$desktop_output"
+fi
 appstream_output=$(appstreamcli validate --no-net "$metainfo" 2>&1)
 status=$?
 echo "appstreamcli: $appstream_output"
@@ -130,8 +158,19 @@ if [ $status -eq 0 ] && ! grep -q '^[EW]:' <<<"$appstream_output"; then
 else
     fail "appstreamcli validate --no-net: no error, no warning" "$appstream_output"
 fi
-zcat "$work/root/usr/share/man/man1/$program.1.gz" >"$work/$program.1"
-silent "groff -man -ww -z says nothing about the manual page" groff -man -ww -z "$work/$program.1"
+for page in $program $cli; do
+    zcat "$work/root/usr/share/man/man1/$page.1.gz" >"$work/$page.1"
+    silent "groff -man -ww -z says nothing about $page(1)" groff -man -ww -z "$work/$page.1"
+    # apropos finds a page by its NAME line, which lexgrog reads as man-db does.
+    check "$page(1)'s NAME line mentions UUIDs, for apropos uuid" \
+        bash -c "lexgrog '$work/$page.1' | grep -q '\"$page - .*UUID'"
+done
+# The completions are scripts their shells can read.
+check "the bash completion parses" bash -n "$work/root/usr/share/bash-completion/completions/$cli"
+command -v zsh >/dev/null &&
+    check "the zsh completion parses" zsh -n "$work/root/usr/share/zsh/vendor-completions/_$cli"
+command -v fish >/dev/null &&
+    check "the fish completion parses" fish -n "$work/root/usr/share/fish/vendor_completions.d/$cli.fish"
 
 # Install, run from PATH, remove: only as root, where apt-get can do it.
 if [ "$(id -u)" -ne 0 ]; then
@@ -150,6 +189,15 @@ for file in "${expected[@]}"; do
     check "/$file is in place" test -f "/$file"
 done
 check "every library of $program resolves" bash -c "ldd /usr/bin/$program && ! ldd /usr/bin/$program | grep -q 'not found'"
+check "$cli is on PATH as /usr/bin/$cli" test "$(command -v $cli)" = /usr/bin/$cli
+identifier=$(cd / && $cli 2>&1)
+if [[ $identifier =~ ^\{[0-9A-F]{8}-([0-9A-F]{4}-){3}[0-9A-F]{12}\}$ ]]; then
+    pass "$cli prints an identifier in the registry form"
+else
+    fail "$cli prints an identifier in the registry form" "$identifier"
+fi
+check "man -w $cli finds its manual page" \
+    bash -c "man -w $cli | grep -qx /usr/share/man/man1/$cli.1.gz"
 check "apt-get remove --purge -y $package" apt_get remove --purge -y $package
 check "$program is no longer on PATH" bash -c "! command -v $program"
 for file in "${expected[@]}"; do

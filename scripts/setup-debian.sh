@@ -36,15 +36,21 @@ packages=(
     libbenchmark-dev libx11-dev libxdamage-dev
     # libuuid: only the command line benchmark's reference, the program does not use it
     uuid-dev
-    # uuidgen: the copy benchmark's reference (uuidgen | xclip), not used by the program
+    # uuidgen: a reference only, that one stampwell run per identifier is timed against, and
+    # copying against uuidgen | xclip
     uuid-runtime
     # desktop notifications from the command line: sd-bus, libsystemd's D-Bus client
     libsystemd-dev
+    # for testing the completions of stampwell: bash with bash-completion, zsh and fish
+    bash-completion zsh fish
     # the Debian package: git archive of the last commit, dpkg-buildpackage (which insists on
     # build-essential) and debhelper (dh with CMake, dh_strip's -dbgsym package), and the
     # checks on what it ships: lintian, desktop-file-validate (desktop-file-utils),
     # appstreamcli (appstream), groff for the manual page
     git dpkg-dev build-essential debhelper lintian desktop-file-utils appstream groff-base
+    # ... and man-db: lexgrog reads the manual pages' NAME lines as apropos indexes them, and
+    # man -w finds the installed stampwell(1)
+    man-db
 )
 
 missing=()

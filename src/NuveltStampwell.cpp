@@ -10,6 +10,9 @@ namespace version = stampwell::version;
 
 int main(int argc, char *argv[])
 {
+    // With the command line's options this is `stampwell`, run in this process: by the time
+    // main runs the libraries are loaded, so handing over by exec would pay a second start to
+    // save nothing, and would have to find stampwell first (build tree, other prefixes).
     if (const auto status = cli::RunIfCommandLine(argc, argv))
         return *status;
     toolkit::TApplication application(argc, argv);

@@ -1,12 +1,14 @@
 #include "cli/BulkOutput.h"
 
+#include "cli/Output.h"
+#include "identifiers/TimeBased.h"
 #include "identifiers/TimeOrdered.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <memory>
 #include <unistd.h>
-#include <vector>
 
 namespace cli {
 
@@ -17,34 +19,29 @@ constexpr std::size_t writeSize = 64 * 1024;
 
 } // namespace
 
-int WriteAll(int fd, const char *data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return 0;
-}
-
 BulkResult WriteIdentifiers(int fd, const BulkRequest &request)
 {
     const std::size_t lineLength = identifiers::GuidTextLength(request.style) + 1;
     const std::size_t drawLines = idsPerDraw * lineLength;
-    std::vector<char> buffer(std::max(writeSize, drawLines) + drawLines);
+    // A few identifiers get a buffer of their size, and it is not cleared first: a run for one
+    // identifier, as scripts make them, touches no memory it does not write.
+    const std::size_t bufferSize = request.count <= idsPerDraw
+                                       ? std::size_t(request.count) * lineLength
+                                       : std::max(writeSize, drawLines) + drawLines;
+    const auto buffer =
+        std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(bufferSize, 1));
     std::array<std::uint8_t, idsPerDraw * 16> octets;
     identifiers::TimeOrderedGuids timeOrdered(&platform::RandomBytes);
+    identifiers::TimeBasedGuids timeBased(request.kind == Kind::TimeV1
+                                              ? identifiers::TimeBasedGuids::Layout::V1
+                                              : identifiers::TimeBasedGuids::Layout::V6,
+                                          &platform::RandomBytes);
 
     BulkResult result;
-    char *out = buffer.data();
+    char *out = buffer.get();
     const auto flush = [&] {
-        const int error = WriteAll(fd, buffer.data(), std::size_t(out - buffer.data()));
-        out = buffer.data();
+        const int error = WriteAll(fd, buffer.get(), std::size_t(out - buffer.get()));
+        out = buffer.get();
         if (error != 0)
             result = {BulkResult::WriteFailed, error};
         return error == 0;
@@ -53,17 +50,32 @@ BulkResult WriteIdentifiers(int fd, const BulkRequest &request)
     for (std::uint64_t left = request.count; left > 0;) {
         const std::size_t count = std::size_t(std::min<std::uint64_t>(left, idsPerDraw));
         BulkResult refusal;
-        if (request.timeOrdered) {
-            const identifiers::CreateStatus made = timeOrdered.Create(octets.data(), count);
-            if (made.outcome == identifiers::CreateStatus::ClockOutOfRange)
-                refusal = {BulkResult::ClockOutOfRange};
-            else if (made.outcome == identifiers::CreateStatus::RandomRefused)
-                refusal = {BulkResult::RandomRefused, 0, platform::HResultFromErrno(made.error)};
-        } else if (const platform::HResult status =
-                       platform::CreateGuidOctets(octets.data(), count);
-                   platform::Failed(status)) {
-            refusal = {BulkResult::RandomRefused, 0, status};
+        identifiers::CreateStatus made;
+        switch (request.kind) {
+        case Kind::TimeV7:
+            made = timeOrdered.Create(octets.data(), count);
+            break;
+        case Kind::TimeV6:
+        case Kind::TimeV1:
+            made = timeBased.Create(octets.data(), count);
+            break;
+        case Kind::Random:
+            if (const platform::HResult status = platform::CreateGuidOctets(octets.data(), count);
+                platform::Failed(status))
+                refusal = {BulkResult::RandomRefused, 0, status};
+            break;
+        case Kind::Md5:
+        case Kind::Sha1:
+        case Kind::Nil:
+        case Kind::Max:
+            for (std::size_t i = 0; i < count; ++i)
+                std::copy(request.fixed->begin(), request.fixed->end(), octets.data() + 16 * i);
+            break;
         }
+        if (made.outcome == identifiers::CreateStatus::ClockOutOfRange)
+            refusal = {BulkResult::ClockOutOfRange};
+        else if (made.outcome == identifiers::CreateStatus::RandomRefused)
+            refusal = {BulkResult::RandomRefused, 0, platform::HResultFromErrno(made.error)};
         if (refusal.outcome != BulkResult::Done) {
             // What was made before is sound: it goes out before the refusal is reported.
             if (flush())
@@ -72,7 +84,7 @@ BulkResult WriteIdentifiers(int fd, const BulkRequest &request)
         }
         out = identifiers::WriteGuidLines(out, octets.data(), count, request.style);
         left -= count;
-        if (std::size_t(out - buffer.data()) >= writeSize && !flush())
+        if (std::size_t(out - buffer.get()) >= writeSize && !flush())
             return result;
     }
     flush();

@@ -8,13 +8,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace cli {
+
+// Which identifiers to make.
+enum class Kind { Random, TimeV7, TimeV6, TimeV1, Md5, Sha1, Nil, Max };
 
 struct BulkRequest {
     std::uint64_t count = 1;
     identifiers::GuidStyle style;
-    bool timeOrdered = false; // version 7 rather than version 4
+    Kind kind = Kind::Random;
+    // For the kinds that are one identifier, whatever the run (nil, max, a name's): it.
+    std::optional<identifiers::GuidOctets> fixed;
 };
 
 struct BulkResult {
@@ -28,9 +34,5 @@ inline constexpr std::size_t idsPerDraw = 256;
 
 // Writes request.count identifiers, one per line (LF), to fd.
 BulkResult WriteIdentifiers(int fd, const BulkRequest &request);
-
-// Writes all size bytes to fd, continuing after interrupted and partial writes. 0, or the
-// errno of the write that failed.
-int WriteAll(int fd, const char *data, std::size_t size);
 
 } // namespace cli

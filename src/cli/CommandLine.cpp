@@ -2,14 +2,18 @@
 
 #include "StampwellVersion.h"
 #include "cli/BulkOutput.h"
-#include "identifiers/GuidForms.h"
+#include "cli/ListJobs.h"
+#include "cli/Options.h"
+#include "cli/Quoting.h"
+#include "cli/ToolkitOptions.h"
+#include "identifiers/NameBased.h"
+#include "identifiers/Special.h"
 #include "platform/Messages.h"
 
 #include <array>
-#include <cerrno>
-#include <charconv>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cli {
 
@@ -18,262 +22,105 @@ namespace {
 using namespace std::string_literals;
 using std::string_view;
 
-constexpr string_view program = stampwell::version::ProductTitle;
+constexpr string_view product = stampwell::version::ProductTitle;
 
-// The window toolkit's standard options, which belong to the window; those with a value
-// take it as the next argument or after "=".
-struct ToolkitOption {
-    string_view name;
-    bool takesValue;
-};
-constexpr std::array<ToolkitOption, 17> toolkitOptions{{
-    {"-platform", true},
-    {"-platformpluginpath", true},
-    {"-platformtheme", true},
-    {"-plugin", true},
-    {"-qwindowgeometry", true},
-    {"-qwindowicon", true},
-    {"-qwindowtitle", true},
-    {"-reverse", false},
-    {"-session", true},
-    {"-style", true},
-    {"-stylesheet", true},
-    {"-widgetcount", false},
-    {"-display", true},
-    {"-geometry", true},
-    {"-qmljsdebugger", true},
-    {"-dialogs", true},
-    {"-fontengine", true},
-}};
-
-const ToolkitOption *ToolkitOptionOf(string_view arg)
+// The name messages start with: the program's file name as it was started, without its folder.
+string_view BaseName(int argc, const char *const argv[])
 {
-    for (const ToolkitOption &option : toolkitOptions)
-        if (arg == option.name || (option.takesValue && arg.starts_with(option.name) &&
-                                   arg.substr(option.name.size()).starts_with('=')))
-            return &option;
-    return nullptr;
+    const string_view path = argc > 0 && argv[0] != nullptr ? argv[0] : "";
+    const string_view base = path.substr(path.rfind('/') + 1);
+    return base.empty() ? "stampwell" : base;
 }
 
-// The forms' names as --format takes them, "registry, plain, ...".
-std::string FormNames()
+// The arguments split into the toolkit's (with their values) and the command line's.
+struct Split {
+    std::vector<const char *> own;
+    std::string_view firstToolkit; // as typed, without a value after "="
+};
+
+Split SplitArguments(int argc, const char *const argv[])
 {
-    std::string names;
-    for (const identifiers::GuidForm form : identifiers::allGuidForms)
-        names += (names.empty() ? "" : ", ") + std::string(identifiers::GuidFormName(form));
-    return names;
+    Split split;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const string_view arg = argv[i];
+        const ToolkitOption *toolkit = optionsEnded ? nullptr : ToolkitOptionOf(arg);
+        if (toolkit == nullptr) {
+            split.own.push_back(argv[i]);
+            if (!optionsEnded && TakesNextArgument(arg) && i + 1 < argc)
+                split.own.push_back(argv[++i]);
+            optionsEnded = optionsEnded || arg == "--";
+            continue;
+        }
+        if (split.firstToolkit.empty())
+            split.firstToolkit = arg.substr(0, arg.find('='));
+        if (toolkit->takesValue && arg.find('=') == string_view::npos && i + 1 < argc)
+            ++i;
+    }
+    return split;
 }
 
-// Our own options, long and short.
-enum class Option { Count, Format, Upper, Lower, Name, V7, Help, Version };
-struct OptionEntry {
-    Option option;
-    string_view longName;
-    char shortName;
-    bool takesValue;
-};
-constexpr std::array<OptionEntry, 8> optionTable{{
-    {Option::Count, "--count", 'n', true},
-    {Option::Format, "--format", 'f', true},
-    {Option::Upper, "--upper", 0, false},
-    {Option::Lower, "--lower", 0, false},
-    {Option::Name, "--name", 0, true},
-    {Option::V7, "--v7", 0, false},
-    {Option::Help, "--help", 'h', false},
-    {Option::Version, "--version", 'V', false},
-}};
-
-// What the arguments ask for.
-struct Request {
-    BulkRequest bulk;
-    bool help = false;
-    bool version = false;
-    bool upper = false;
-    bool lower = false;
-};
-
-// Reads the command line's arguments; the first fault found is kept as the message to show.
-class ArgumentReader {
-public:
-    ArgumentReader(int argc, const char *const argv[]) : argc_(argc), argv_(argv) {}
-
-    void ReadAll()
-    {
-        for (index_ = 1; index_ < argc_; ++index_)
-            ReadOne(argv_[index_]);
-        if (request_.upper && request_.lower)
-            Fail("--upper and --lower cannot be used together");
-    }
-
-    bool ForWindow() const { return !sawOwn_ && error_.empty(); }
-    std::string Error() const
-    {
-        if (error_.empty() && !toolkitOption_.empty())
-            return "the window's option '" + toolkitOption_ +
-                   "' cannot be combined with the command line's options";
-        return error_;
-    }
-    Request &Result() { return request_; }
-
-private:
-    void ReadOne(string_view arg)
-    {
-        if (const ToolkitOption *toolkit = ToolkitOptionOf(arg)) {
-            if (toolkitOption_.empty())
-                toolkitOption_ = std::string(toolkit->name);
-            if (toolkit->takesValue && arg == toolkit->name && index_ + 1 < argc_)
-                ++index_;
-            return;
-        }
-        if (arg.starts_with("--") && arg.size() > 2)
-            return ReadLong(arg);
-        if (arg.starts_with('-') && arg.size() > 1 && arg != "--")
-            return ReadShort(arg);
-        Fail("unexpected argument '"s + std::string(arg) + "'");
-    }
-
-    void ReadLong(string_view arg)
-    {
-        const std::size_t equals = arg.find('=');
-        const string_view name = arg.substr(0, equals);
-        for (const OptionEntry &entry : optionTable) {
-            if (entry.longName != name)
-                continue;
-            if (equals != string_view::npos && !entry.takesValue)
-                return Fail("option '"s + std::string(name) + "' doesn't allow a value");
-            if (equals != string_view::npos)
-                return Apply(entry, arg.substr(equals + 1));
-            return ApplyWithNextValue(entry);
-        }
-        Fail("unrecognized option '"s + std::string(arg) + "'");
-    }
-
-    void ReadShort(string_view arg)
-    {
-        for (const OptionEntry &entry : optionTable) {
-            if (entry.shortName == 0 || arg[1] != entry.shortName)
-                continue;
-            if (entry.takesValue && arg.size() > 2)
-                return Apply(entry, arg.substr(2));
-            if (arg.size() == 2)
-                return ApplyWithNextValue(entry);
-        }
-        Fail("unrecognized option '"s + std::string(arg) + "'");
-    }
-
-    void ApplyWithNextValue(const OptionEntry &entry)
-    {
-        if (!entry.takesValue)
-            return Apply(entry, {});
-        if (index_ + 1 >= argc_) {
-            sawOwn_ = true;
-            return Fail("option '"s + std::string(entry.longName) + "' requires a value");
-        }
-        Apply(entry, argv_[++index_]);
-    }
-
-    void Apply(const OptionEntry &entry, string_view value)
-    {
-        sawOwn_ = true;
-        switch (entry.option) {
-        case Option::Count:
-            return ReadCount(value);
-        case Option::Format:
-            if (const auto form = identifiers::GuidFormNamed(value))
-                request_.bulk.style.form = *form;
-            else
-                Fail("unknown form '"s + std::string(value) + "' (one of: " + FormNames() + ")");
-            return;
-        case Option::Upper:
-            request_.upper = true;
-            return;
-        case Option::Lower:
-            request_.lower = true;
-            return;
-        case Option::Name:
-            if (identifiers::IsCIdentifier(value))
-                request_.bulk.style.name = value;
-            else
-                Fail("invalid name '"s + std::string(value) + "': not a C identifier");
-            return;
-        case Option::V7:
-            request_.bulk.timeOrdered = true;
-            return;
-        case Option::Help:
-            request_.help = true;
-            return;
-        case Option::Version:
-            request_.version = true;
-            return;
-        }
-    }
-
-    void ReadCount(string_view value)
-    {
-        std::uint64_t count = 0;
-        const char *end = value.data() + value.size();
-        const auto [stop, error] = std::from_chars(value.data(), end, count);
-        const std::string shown = "invalid count '" + std::string(value) + "': ";
-        if (value.size() > 1 && value[0] == '-' && value[1] >= '0' && value[1] <= '9')
-            Fail(shown + "must not be negative");
-        else if (value.empty() || stop != end ||
-                 (error != std::errc() && error != std::errc::result_out_of_range))
-            Fail(shown + "not a number");
-        else if (error == std::errc::result_out_of_range)
-            Fail(shown + "too large (at most " + std::to_string(UINT64_MAX) + ")");
-        else
-            request_.bulk.count = count;
-    }
-
-    void Fail(std::string message)
-    {
-        if (error_.empty())
-            error_ = std::move(message);
-    }
-
-    int argc_;
-    const char *const *argv_;
-    int index_ = 1;
-    bool sawOwn_ = false;
-    std::string toolkitOption_;
-    std::string error_;
-    Request request_;
-};
-
-std::string Usage()
+std::string Usage(string_view program)
 {
-    std::string usage = "Usage: "s + std::string(program) + R"( [OPTION]...
-Write new identifiers (random, version 4 UUIDs) to standard output, one per line.
-Without options the window opens instead.
+    const std::string name(program);
+    std::string usage = "Usage: " + name + R"( [OPTION]...
+  or:  )" + name + R"( --inspect [--json] [ID]...
+  or:  )" + name + R"( --convert [-f FORM] [--upper|--lower] [ID]...
+Write new identifiers (UUIDs, GUIDs) to standard output, one per line, or read
+identifiers back: the IDs given, else those on standard input (blank-separated).
 
-  -n, --count N      write N identifiers (default 1; 0 writes nothing)
-  -f, --format NAME  the written form (default registry):
+Which identifiers (one of):
+  -r, --random          random, version 4 (the default)
+  -7, --time-v7         Unix time in ms, then random bits: version 7, increasing
+                          in the order written (also --v7)
+  -6, --time-v6         time-based, version 6 (Gregorian time, a clock sequence
+                          and a random node id; sorts by time)
+  -t, --time            time-based, version 1 (the same, in RFC 4122's order)
+  -m, --md5             name-based, version 3 (MD5): needs -n and -N
+  -s, --sha1            name-based, version 5 (SHA-1): needs -n and -N
+      --nil             the nil identifier, all zeros
+      --max             the max identifier, all ones
+  -n, --namespace NS    the name's namespace: @dns, @url, @oid, @x500, or an
+                          identifier in any form
+  -N, --name NAME       the name (its bytes as given)
+  -x, --hex             NAME is hex digits, two to a byte
+  -C, --count N         write N identifiers (default 1; 0 writes nothing)
+
+How they are written:
+  -f, --format FORM     the written form (default registry), any case:
 )";
+    const identifiers::GuidOctets example{0x0f, 0x8f, 0xad, 0x5b, 0xd9, 0xcb, 0x46, 0x9f,
+                                          0xa1, 0x65, 0x70, 0x86, 0x77, 0x28, 0x95, 0x0e};
     for (const identifiers::GuidForm form : identifiers::allGuidForms) {
-        std::string name(identifiers::GuidFormName(form));
-        const identifiers::GuidOctets example{0x0f, 0x8f, 0xad, 0x5b, 0xd9, 0xcb, 0x46, 0x9f,
-                                              0xa1, 0x65, 0x70, 0x86, 0x77, 0x28, 0x95, 0x0e};
-        const std::string text =
+        const std::string formName(identifiers::GuidFormName(form));
+        std::string text =
             identifiers::GuidText(example, {form, identifiers::UpperByDefault(form)});
-        usage +=
-            "                       " + name + std::string(10 - name.size(), ' ') + text + "\n";
+        if (form == identifiers::GuidForm::C || form == identifiers::GuidForm::Define)
+            text = text.substr(0, text.find("0xa1")) + "...";
+        usage += "        " + formName + std::string(10 - formName.size(), ' ') + text + "\n";
     }
-    usage += R"(      --upper        upper-case hex digits
-      --lower        lower-case hex digits (default for all forms but registry)
-      --name NAME    the name that the define form declares (a C identifier)
-      --v7           time-ordered identifiers (version 7 UUIDs), increasing in the
-                       order written
-  -h, --help         show this help and exit
-  -V, --version      show the version and exit
+    usage += R"(      --upper           upper-case hex digits
+      --lower           lower-case hex digits (the default but for registry)
+      --symbol NAME     the name the define form declares (a C identifier)
 
-Exit status: 0 done, 1 a write failed or no random bytes were to be had, 2 bad input.
+Reading identifiers back:
+      --inspect         one line each: as given, variant, version or kind, and
+                          the time of versions 1, 6 and 7 (UTC)
+      --json            --inspect's lines as one JSON document
+      --convert         write each again in the form and case chosen
+
+  -h, --help            show this help and exit
+  -V, --version         show the version and exit
+
+Exit status: 0 done; 1 a write failed, no random bytes, a clock no identifier
+can hold, or an entry that is no identifier; 2 bad input.
 )";
     return usage;
 }
 
 std::string VersionText()
 {
-    return std::string(program) + " " + stampwell::version::ProductVersion + "\n" +
+    return std::string(product) + " " + stampwell::version::ProductVersion + "\n" +
            stampwell::version::LegalCopyright + "\n";
 }
 
@@ -284,63 +131,111 @@ std::string SystemText(platform::HResult status)
     return text.data();
 }
 
-// One line on standard error, "NuveltStampwell: message".
-void Complain(int fd, const std::string &message)
+int WriteText(const std::string &text, Streams streams, const Messenger &messenger)
 {
-    const std::string line = std::string(program) + ": " + message + "\n";
-    WriteAll(fd, line.data(), line.size());
+    const int error = WriteAll(streams.out, text.data(), text.size());
+    return error == 0 ? 0 : WriteFailure(error, messenger);
 }
 
-// The ending of a failed write: quiet when the reader went away, as for other tools.
-int WriteFailure(int fd, int error)
+int Generate(const Request &request, Streams streams, const Messenger &messenger)
 {
-    if (error == EPIPE)
-        return 141;
-    Complain(fd, "write error: " + SystemText(platform::HResultFromErrno(error)));
-    return 1;
-}
-
-int Perform(Request &request, Streams streams)
-{
-    if (request.help || request.version) {
-        const std::string text = request.help ? Usage() : VersionText();
-        const int error = WriteAll(streams.out, text.data(), text.size());
-        return error == 0 ? 0 : WriteFailure(streams.err, error);
+    BulkRequest bulk;
+    bulk.count = request.count;
+    bulk.style = request.style;
+    bulk.kind = request.kind;
+    switch (request.kind) {
+    case Kind::Nil:
+        bulk.fixed = identifiers::nilGuid;
+        break;
+    case Kind::Max:
+        bulk.fixed = identifiers::maxGuid;
+        break;
+    case Kind::Md5:
+    case Kind::Sha1:
+        bulk.fixed = identifiers::NameBasedGuid(
+            request.kind == Kind::Md5 ? identifiers::NameHash::Md5 : identifiers::NameHash::Sha1,
+            request.nameSpace, request.name);
+        break;
+    default:
+        break;
     }
-    identifiers::GuidStyle &style = request.bulk.style;
-    style.upper = request.upper || (!request.lower && identifiers::UpperByDefault(style.form));
-    const BulkResult result = WriteIdentifiers(streams.out, request.bulk);
+    const BulkResult result = WriteIdentifiers(streams.out, bulk);
     switch (result.outcome) {
     case BulkResult::Done:
         return 0;
     case BulkResult::WriteFailed:
-        return WriteFailure(streams.err, result.error);
+        return WriteFailure(result.error, messenger);
     case BulkResult::RandomRefused:
-        Complain(streams.err, "no random bytes from the kernel: " + SystemText(result.status));
+        messenger.Say("no random bytes from the kernel: " + SystemText(result.status));
         return 1;
     case BulkResult::ClockOutOfRange:
-        Complain(streams.err, "the system clock is before 1970 or past the year 10889, which "
-                              "a time-ordered identifier cannot hold");
+        messenger.Say(request.kind == Kind::TimeV7
+                          ? "the system clock reads a time before 1970 or past the year 10889, "
+                            "which a version 7 identifier cannot hold"
+                          : "the system clock reads a time before 1582 or past the year 5236, "
+                            "which a time-based identifier cannot hold");
         return 1;
+    }
+    return 1;
+}
+
+int BadInput(const std::string &message, const Messenger &messenger)
+{
+    messenger.Say(message);
+    messenger.Tell("Try '"s + std::string(messenger.Program()) + " --help' for more information.");
+    return 2;
+}
+
+int RunOwn(const std::vector<const char *> &args, Streams streams, const Messenger &messenger)
+{
+    const ParseResult parsed = ParseOptions(args);
+    if (!parsed.error.empty())
+        return BadInput(parsed.error, messenger);
+    const Request &request = parsed.request;
+    switch (request.job) {
+    case Request::Help:
+        return WriteText(Usage(messenger.Program()), streams, messenger);
+    case Request::Version:
+        return WriteText(VersionText(), streams, messenger);
+    case Request::Convert:
+        return ConvertIdentifiers(request, streams, messenger);
+    case Request::Inspect:
+        return InspectIdentifiers(request, streams, messenger);
+    case Request::Generate:
+        return Generate(request, streams, messenger);
     }
     return 1;
 }
 
 } // namespace
 
+int Run(int argc, const char *const argv[], Streams streams)
+{
+    const Messenger messenger(BaseName(argc, argv), streams.err);
+    const Split split = SplitArguments(argc, argv);
+    if (split.firstToolkit.empty())
+        return RunOwn(split.own, streams, messenger);
+    // This program has no window: a window's option is a mistake, named as such.
+    return BadInput(Quoted(split.firstToolkit) + " is an option of the window (" +
+                        std::string(product) + "); " + std::string(messenger.Program()) +
+                        " has no window",
+                    messenger);
+}
+
 std::optional<int> RunIfCommandLine(int argc, const char *const argv[], Streams streams)
 {
-    ArgumentReader reader(argc, argv);
-    reader.ReadAll();
-    if (reader.ForWindow())
+    const Split split = SplitArguments(argc, argv);
+    if (split.own.empty())
         return std::nullopt;
-    if (const std::string error = reader.Error(); !error.empty()) {
-        const std::string text = std::string(program) + ": " + error + "\nTry '" +
-                                 std::string(program) + " --help' for more information.\n";
-        WriteAll(streams.err, text.data(), text.size());
-        return 2;
-    }
-    return Perform(reader.Result(), streams);
+    const Messenger messenger(BaseName(argc, argv), streams.err);
+    if (split.firstToolkit.empty())
+        return RunOwn(split.own, streams, messenger);
+    // Mixed: the command line's own faults first, then the mixing itself.
+    if (const ParseResult parsed = ParseOptions(split.own); !parsed.error.empty())
+        return BadInput(parsed.error, messenger);
+    return BadInput("the window's option " + Quoted(split.firstToolkit) +
+                        " cannot be combined with the command line's options",
+                    messenger);
 }
 
 } // namespace cli

@@ -1,23 +1,24 @@
-// The program's command line: identifiers written to standard output in any of the written
-// forms, in bulk, for scripts; no window, no display needed. Arguments that are none of its
-// own but are the window toolkit's standard options (-platform, -style, -display, ...) are
-// left to the window.
+// The program's command line: identifiers made and written to standard output in any of the
+// written forms, in bulk, for scripts; identifiers read back, converted or inspected. No
+// window and no display. `stampwell` runs it for every command line; NuveltStampwell runs the
+// same code when its arguments are the command line's, and opens the window when they are
+// none, or only the window toolkit's own options (-platform, -style, -display, ...).
 #pragma once
+
+#include "cli/Output.h"
 
 #include <optional>
 
 namespace cli {
 
-// The descriptors the command line writes to.
-struct Streams {
-    int out = 1;
-    int err = 2;
-};
+// Runs the command line and returns the exit status: 0 done, 1 a fault (a failed write,
+// refused random bytes, a clock no identifier can hold, an entry that is no identifier),
+// 2 bad input, 141 the reader of standard output went away (only when SIGPIPE is ignored;
+// otherwise it ends the program). Messages start with the base name of argv[0].
+int Run(int argc, const char *const argv[], Streams streams = {});
 
-// When the arguments are the command line's, runs it and returns the program's exit status:
-// 0 done, 1 a fault (a failed write, refused random bytes), 2 bad input, 141 the reader of
-// standard output went away (only when SIGPIPE is ignored; otherwise it ends the program).
-// nullopt when the arguments ask for the window: none at all, or only the toolkit's options.
+// NuveltStampwell's start: nullopt when the arguments ask for the window (none at all, or only
+// the toolkit's options with their values); otherwise Run's status.
 std::optional<int> RunIfCommandLine(int argc, const char *const argv[], Streams streams = {});
 
 } // namespace cli

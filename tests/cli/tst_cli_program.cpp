@@ -1,22 +1,32 @@
-// The real executable's command line as a script meets it: every option and every kind of bad
-// input in one table (exit status, standard output, standard error), a full disk, a reader
-// that goes away, and version 7 order and timestamps. No display is offered to any run.
+// The real `stampwell` as a script meets it: every option and every kind of bad input in one
+// table (exit status, standard output, standard error), the same bytes from NuveltStampwell,
+// each version's bits and timestamp, identifiers read back in every form, hostile values in
+// messages, a full disk, a reader that goes away, input far larger than memory wants, and no
+// Qt in the executable. No display is offered to any run.
 #include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 const QString program = QStringLiteral(STAMPWELL_PROGRAM);
-const QByteArray tryHelp = "Try '" EXPECTED_NAME " --help' for more information.\n";
+const QString windowProgram = QStringLiteral(WINDOW_PROGRAM);
+const QByteArray programName = "stampwell";
+const QByteArray windowName = EXPECTED_NAME;
 
 // The identifier's digits in each form, as regular expressions.
 const QString reg4 = R"(\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\})";
@@ -38,15 +48,18 @@ struct Run {
     QByteArray err;
 };
 
-Run RunProgram(const QStringList &args, const QString &stdoutFile = {})
+Run RunProgram(const QStringList &args, const QByteArray &input = {},
+               const QString &stdoutFile = {}, const QString &path = program)
 {
     QProcess process;
     process.setProcessEnvironment(Headless());
     if (!stdoutFile.isEmpty())
         process.setStandardOutputFile(stdoutFile);
-    process.start(program, args);
+    process.start(path, args);
+    process.write(input);
+    process.closeWriteChannel();
     Run run;
-    if (!process.waitForFinished(60000)) {
+    if (!process.waitForFinished(120000)) {
         process.kill();
         process.waitForFinished();
         run.crashed = true;
@@ -59,15 +72,110 @@ Run RunProgram(const QStringList &args, const QString &stdoutFile = {})
     return run;
 }
 
+// What NuveltStampwell says where stampwell says text: the same but for the program's name.
+QByteArray AsWindowProgram(QByteArray text)
+{
+    return text.replace(programName + ":", windowName + ":")
+        .replace("Usage: " + programName, "Usage: " + windowName)
+        .replace("or:  " + programName, "or:  " + windowName)
+        .replace("'" + programName + " --help'", "'" + windowName + " --help'");
+}
+
 // Lines of count identifiers matching one pattern.
 QString Lines(const QString &line, int count)
 {
     return QStringLiteral("(%1\n){%2}").arg(line).arg(count);
 }
 
-QByteArray BadInput(const char *message)
+// A usage error as stampwell reports it: one line naming it, then the pointer to --help.
+QByteArray BadInput(const QByteArray &message)
 {
-    return QByteArray(EXPECTED_NAME ": ") + message + "\n" + tryHelp;
+    return programName + ": " + message + "\nTry '" + programName +
+           " --help' for more information.\n";
+}
+
+// A message may hold nothing a terminal obeys: no control character but its line ends.
+bool IsTerminalSafe(const QByteArray &text)
+{
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F)
+            return false;
+    return !text.contains("\xC2\x9B"); // C1 CSI
+}
+
+// One identifier, 0f8fad5b-d9cb-469f-a165-70867728950e, in every form and case, as a person
+// would write it by hand (not by the program's own writer).
+struct Written {
+    const char *form;
+    QByteArray lower;
+    QByteArray upper;
+};
+const QList<Written> everyForm{
+    {"registry", "{0f8fad5b-d9cb-469f-a165-70867728950e}",
+     "{0F8FAD5B-D9CB-469F-A165-70867728950E}"},
+    {"plain", "0f8fad5b-d9cb-469f-a165-70867728950e", "0F8FAD5B-D9CB-469F-A165-70867728950E"},
+    {"hex", "0f8fad5bd9cb469fa16570867728950e", "0F8FAD5BD9CB469FA16570867728950E"},
+    {"urn", "urn:uuid:0f8fad5b-d9cb-469f-a165-70867728950e",
+     "urn:uuid:0F8FAD5B-D9CB-469F-A165-70867728950E"},
+    {"c", "{ 0x0f8fad5b, 0xd9cb, 0x469f, { 0xa1, 0x65, 0x70, 0x86, 0x77, 0x28, 0x95, 0x0e } }",
+     "{ 0x0F8FAD5B, 0xD9CB, 0x469F, { 0xA1, 0x65, 0x70, 0x86, 0x77, 0x28, 0x95, 0x0E } }"},
+    {"define",
+     "DEFINE_GUID(<<name>>, 0x0f8fad5b, 0xd9cb, 0x469f, 0xa1, 0x65, 0x70, 0x86, 0x77, 0x28, "
+     "0x95, 0x0e);",
+     "DEFINE_GUID(<<name>>, 0x0F8FAD5B, 0xD9CB, 0x469F, 0xA1, 0x65, 0x70, 0x86, 0x77, 0x28, "
+     "0x95, 0x0E);"},
+};
+
+// A list with every form in both cases, one to a line, and entries that are no identifier
+// between them: returns the list and the numbers of its bad lines.
+QByteArray MixedList(QList<int> *badLines)
+{
+    QByteArray list;
+    int line = 0;
+    for (const Written &written : everyForm) {
+        list += written.lower + "\n";
+        list += written.upper + "\n";
+        line += 2;
+        if (line == 4 || line == 8) {
+            list += line == 4 ? "0f8fad5b-d9cb-469f-a165-70867728950\n"    // a digit short
+                              : "{0F8FAD5B-D9CB-469F-A165-70867728950E\n"; // brace missing
+            badLines->append(++line);
+        }
+    }
+    return list;
+}
+
+// The process's peak resident memory, in KiB, of a run fed from one file into another.
+struct Measured {
+    int status = -1;
+    long peakKiB = 0;
+};
+Measured RunMeasured(const QStringList &args, const QString &input, const QString &output)
+{
+    Measured measured;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, input.toLocal8Bit().constData(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output.toLocal8Bit().constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const QByteArray path = program.toLocal8Bit();
+    QList<QByteArray> storage{path};
+    for (const QString &arg : args)
+        storage << arg.toLocal8Bit();
+    std::vector<char *> argv;
+    for (QByteArray &arg : storage)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawn(&child, path.constData(), &actions, nullptr, argv.data(), environ) != 0)
+        return measured;
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) == child && WIFEXITED(status))
+        measured.status = WEXITSTATUS(status);
+    measured.peakKiB = usage.ru_maxrss;
+    return measured;
 }
 
 } // namespace
@@ -80,11 +188,26 @@ private slots:
     void options();
     void badInput_data();
     void badInput();
+    void sameBytesFromBothNames_data();
+    void sameBytesFromBothNames();
+    void versionBitsVariantAndTime_data();
+    void versionBitsVariantAndTime();
+    void nameBasedMatchesPython_data();
+    void nameBasedMatchesPython();
+    void convertEveryFormAndCase_data();
+    void convertEveryFormAndCase();
+    void convertArgumentsReportTheirPlace();
+    void inspectEveryFormAndCase();
+    void inspectAsJson();
+    void largeInputStreams();
+    void clockNoIdentifierCanHold_data();
+    void clockNoIdentifierCanHold();
     void fullDiskIsReported_data();
     void fullDiskIsReported();
     void readerGoingAwayEndsTheRunQuietly();
     void version4IdentifiersAreDistinct();
     void version7IncreaseAndCarryTheTime();
+    void linksNoQt();
 };
 
 void TestCliProgram::options_data()
@@ -92,18 +215,27 @@ void TestCliProgram::options_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("out"); // the whole of standard output, as a pattern
 
-    QTest::newRow("-n 1") << QStringList{"-n", "1"} << Lines(reg4, 1);
+    const QString reg7 =
+        R"(\{[0-9A-F]{8}-[0-9A-F]{4}-7[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\})";
+    QTest::newRow("nothing: one registry form") << QStringList{} << Lines(reg4, 1);
+    QTest::newRow("-C 1") << QStringList{"-C", "1"} << Lines(reg4, 1);
     QTest::newRow("--count 3") << QStringList{"--count", "3"} << Lines(reg4, 3);
     QTest::newRow("--count=2") << QStringList{"--count=2"} << Lines(reg4, 2);
-    QTest::newRow("-n0 writes nothing") << QStringList{"-n0"} << QString();
+    QTest::newRow("--cou 2 (abbreviated)") << QStringList{"--cou", "2"} << Lines(reg4, 2);
+    QTest::newRow("-C0 writes nothing") << QStringList{"-C0"} << QString();
+    QTest::newRow("-r") << QStringList{"-r", "-C", "2"} << Lines(reg4, 2);
+    QTest::newRow("--random") << QStringList{"--random"} << Lines(reg4, 1);
     QTest::newRow("--format alone writes one")
         << QStringList{"--format", "plain"} << Lines(plain4, 1);
-    QTest::newRow("-fplain -n 2") << QStringList{"-fplain", "-n", "2"} << Lines(plain4, 2);
+    QTest::newRow("--form plain (abbreviated)")
+        << QStringList{"--form", "plain"} << Lines(plain4, 1);
+    QTest::newRow("-f PLAIN (any case)") << QStringList{"-f", "PLAIN"} << Lines(plain4, 1);
+    QTest::newRow("-fplain -C 2") << QStringList{"-fplain", "-C", "2"} << Lines(plain4, 2);
     QTest::newRow("--format=hex --upper") << QStringList{"--format=hex", "--upper"}
                                           << Lines("[0-9A-F]{12}4[0-9A-F]{3}[89AB][0-9A-F]{15}", 1);
     QTest::newRow("-f urn") << QStringList{"-f", "urn"} << Lines("urn:uuid:" + plain4, 1);
-    QTest::newRow("-f c -n 2")
-        << QStringList{"-f", "c", "-n", "2"}
+    QTest::newRow("-f c -C 2")
+        << QStringList{"-f", "c", "-C", "2"}
         << Lines(R"(\{ 0x[0-9a-f]{8}, 0x[0-9a-f]{4}, 0x4[0-9a-f]{3}, \{ 0x[89ab][0-9a-f])"
                  R"((, 0x[0-9a-f]{2}){7} \} \})",
                  2);
@@ -112,19 +244,36 @@ void TestCliProgram::options_data()
         << Lines(R"(DEFINE_GUID\(<<name>>, 0x[0-9a-f]{8}, 0x[0-9a-f]{4}, 0x4[0-9a-f]{3}, )"
                  R"(0x[89ab][0-9a-f](, 0x[0-9a-f]{2}){7}\);)",
                  1);
-    QTest::newRow("-f define --name --upper")
-        << QStringList{"-f", "define", "--name", "CLSID_Stamp", "--upper"}
+    QTest::newRow("-f define --symbol --upper")
+        << QStringList{"-f", "define", "--symbol", "CLSID_Stamp", "--upper"}
         << Lines(R"(DEFINE_GUID\(CLSID_Stamp, 0x[0-9A-F]{8}, 0x[0-9A-F]{4}, 0x4[0-9A-F]{3}, )"
                  R"(0x[89AB][0-9A-F](, 0x[0-9A-F]{2}){7}\);)",
                  1);
-    QTest::newRow("--name alone writes one registry form")
-        << QStringList{"--name", "x"} << Lines(reg4, 1);
+    QTest::newRow("--symbol alone writes one registry form")
+        << QStringList{"--symbol", "x"} << Lines(reg4, 1);
     QTest::newRow("--lower") << QStringList{"--lower"} << Lines("\\{" + plain4 + "\\}", 1);
-    QTest::newRow("--v7")
-        << QStringList{"--v7"}
-        << Lines(R"(\{[0-9A-F]{8}-[0-9A-F]{4}-7[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\})", 1);
+    QTest::newRow("-7") << QStringList{"-7"} << Lines(reg7, 1);
+    QTest::newRow("--time-v7 -C 3") << QStringList{"--time-v7", "-C", "3"} << Lines(reg7, 3);
+    QTest::newRow("--v7 (the older name)") << QStringList{"--v7"} << Lines(reg7, 1);
+    QTest::newRow("-7 and --v7 together") << QStringList{"-7", "--v7"} << Lines(reg7, 1);
+    QTest::newRow("-6 -f plain")
+        << QStringList{"-6", "-f", "plain"}
+        << Lines("[0-9a-f]{8}-[0-9a-f]{4}-6[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}", 1);
+    QTest::newRow("-t -C 2 -f plain")
+        << QStringList{"-t", "-C", "2", "-f", "plain"}
+        << Lines("[0-9a-f]{8}-[0-9a-f]{4}-1[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}", 2);
+    QTest::newRow("--nil") << QStringList{"--nil"}
+                           << QRegularExpression::escape(
+                                  "{00000000-0000-0000-0000-000000000000}\n");
+    QTest::newRow("--max -f plain -C 2")
+        << QStringList{"--max", "-f", "plain", "-C", "2"}
+        << QRegularExpression::escape("ffffffff-ffff-ffff-ffff-ffffffffffff\n"
+                                      "ffffffff-ffff-ffff-ffff-ffffffffffff\n");
     QTest::newRow("last --format wins")
         << QStringList{"-f", "c", "-f", "plain"} << Lines(plain4, 1);
+    QTest::newRow("-- ends the options")
+        << QStringList{"--convert", "-f", "hex", "--", "{0F8FAD5B-D9CB-469F-A165-70867728950E}"}
+        << QStringLiteral("0f8fad5bd9cb469fa16570867728950e\n");
     QTest::newRow("--version") << QStringList{"--version"}
                                << QRegularExpression::escape(EXPECTED_NAME " " EXPECTED_VERSION
                                                                            "\n" EXPECTED_COPYRIGHT
@@ -132,100 +281,517 @@ void TestCliProgram::options_data()
     QTest::newRow("-V") << QStringList{"-V"}
                         << QRegularExpression::escape(EXPECTED_NAME " " EXPECTED_VERSION
                                                                     "\n" EXPECTED_COPYRIGHT "\n");
-    // The usage names every option and every form.
-    QString usage = "Usage: " EXPECTED_NAME " \\[OPTION\\]";
-    for (const char *mention :
-         {"-n, --count N", "-f, --format NAME", "registry ", "plain ", "hex ", "urn ", "c ",
-          "define ", "--upper", "--lower", "--name NAME", "--v7", "-h, --help", "-V, --version"})
+    // The usage names every option and every form, and fits 80 columns.
+    QString usage = "Usage: stampwell \\[OPTION\\]";
+    for (const char *mention : {"-r, --random",
+                                "-7, --time-v7",
+                                "--v7",
+                                "-6, --time-v6",
+                                "-t, --time",
+                                "-m, --md5",
+                                "-s, --sha1",
+                                "--nil",
+                                "--max",
+                                "-n, --namespace NS",
+                                "@dns",
+                                "@url",
+                                "@oid",
+                                "@x500",
+                                "-N, --name NAME",
+                                "-x, --hex",
+                                "-C, --count N",
+                                "-f, --format FORM",
+                                "registry ",
+                                "plain ",
+                                "hex ",
+                                "urn ",
+                                "c ",
+                                "define ",
+                                "--upper",
+                                "--lower",
+                                "--symbol NAME",
+                                "--inspect",
+                                "--json",
+                                "--convert",
+                                "-h, --help",
+                                "-V, --version",
+                                "Exit status"})
         usage += "[\\s\\S]*" + QRegularExpression::escape(mention);
-    QTest::newRow("--help") << QStringList{"--help"} << usage + "[\\s\\S]*";
-    QTest::newRow("-h") << QStringList{"-h"} << usage + "[\\s\\S]*";
+    usage += "[\\s\\S]*";
+    QTest::newRow("--help") << QStringList{"--help"} << usage;
+    QTest::newRow("-h") << QStringList{"-h"} << usage;
+    QTest::newRow("--help ends the reading") << QStringList{"--help", "--bogus"} << usage;
 }
 
 void TestCliProgram::options()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, out);
-    const Run run = RunProgram(args);
-    QVERIFY(!run.crashed);
-    QCOMPARE(run.err, QByteArray());
-    QCOMPARE(run.exitCode, 0);
-    const QRegularExpression pattern(QRegularExpression::anchoredPattern(out));
-    QVERIFY(pattern.isValid());
-    QVERIFY2(pattern.match(QString::fromUtf8(run.out)).hasMatch(), run.out.constData());
+    for (const QString &path : {program, windowProgram}) {
+        if (path == windowProgram && args.isEmpty())
+            continue; // without arguments NuveltStampwell is the window
+        const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+            path == program ? out
+                            : QString(out).replace("Usage: stampwell", "Usage: " EXPECTED_NAME)));
+        QVERIFY(pattern.isValid());
+        const Run run = RunProgram(args, {}, {}, path);
+        QVERIFY(!run.crashed);
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(pattern.match(QString::fromUtf8(run.out)).hasMatch(), run.out.constData());
+        if (args.contains("--help")) {
+            for (const QByteArray &line : run.out.split('\n'))
+                QVERIFY2(line.size() <= 80, line.constData());
+        }
+    }
 }
 
 void TestCliProgram::badInput_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QByteArray>("err");
+    QTest::addColumn<QByteArray>("message");    // the line before "Try ..."
+    QTest::addColumn<bool>("windowProgramToo"); // NuveltStampwell says the same
 
-    QTest::newRow("unknown long option")
-        << QStringList{"--bogus"} << BadInput("unrecognized option '--bogus'");
-    QTest::newRow("unknown short option")
-        << QStringList{"-x"} << BadInput("unrecognized option '-x'");
-    QTest::newRow("short flag with more letters")
-        << QStringList{"-hV"} << BadInput("unrecognized option '-hV'");
-    QTest::newRow("argument that is no option")
-        << QStringList{"ids.txt"} << BadInput("unexpected argument 'ids.txt'");
-    QTest::newRow("--count without value")
-        << QStringList{"--count"} << BadInput("option '--count' requires a value");
-    QTest::newRow("-n without value")
-        << QStringList{"-n"} << BadInput("option '--count' requires a value");
-    QTest::newRow("negative count")
-        << QStringList{"--count", "-5"} << BadInput("invalid count '-5': must not be negative");
-    QTest::newRow("count not a number")
-        << QStringList{"-n", "ten"} << BadInput("invalid count 'ten': not a number");
-    QTest::newRow("count with a tail")
-        << QStringList{"-n", "10k"} << BadInput("invalid count '10k': not a number");
-    QTest::newRow("count with a sign")
-        << QStringList{"-n", "+5"} << BadInput("invalid count '+5': not a number");
-    QTest::newRow("empty count") << QStringList{"--count="}
-                                 << BadInput("invalid count '': not a number");
-    QTest::newRow("count too large")
-        << QStringList{"-n", "18446744073709551616"}
-        << BadInput("invalid count '18446744073709551616': too large (at most "
-                    "18446744073709551615)");
-    QTest::newRow("unknown form")
-        << QStringList{"--format", "xml"}
-        << BadInput("unknown form 'xml' (one of: registry, plain, hex, urn, c, define)");
-    QTest::newRow("form in capitals")
-        << QStringList{"-f", "C"}
-        << BadInput("unknown form 'C' (one of: registry, plain, hex, urn, c, define)");
-    QTest::newRow("--format without value")
-        << QStringList{"--format"} << BadInput("option '--format' requires a value");
-    QTest::newRow("name not a C identifier")
-        << QStringList{"-f", "define", "--name", "9lives"}
-        << BadInput("invalid name '9lives': not a C identifier");
-    QTest::newRow("empty name") << QStringList{"--name="}
-                                << BadInput("invalid name '': not a C identifier");
-    QTest::newRow("--upper with --lower")
-        << QStringList{"--upper", "--lower"}
-        << BadInput("--upper and --lower cannot be used together");
-    QTest::newRow("value for a flag")
-        << QStringList{"--v7=yes"} << BadInput("option '--v7' doesn't allow a value");
-    QTest::newRow("window option after ours")
-        << QStringList{"--count", "2", "-platform", "offscreen"}
-        << BadInput("the window's option '-platform' cannot be combined with the command "
-                    "line's options");
-    QTest::newRow("window option before ours")
-        << QStringList{"-style=Windows", "--help"}
-        << BadInput("the window's option '-style' cannot be combined with the command line's "
-                    "options");
-    QTest::newRow("window option and a stray argument")
-        << QStringList{"-platform", "offscreen", "extra"}
-        << BadInput("unexpected argument 'extra'");
+    const auto row = [](const char *name, const QStringList &args, const QByteArray &message,
+                        bool both = true) { QTest::newRow(name) << args << message << both; };
+    // What getopt_long refuses, said as GNU tools say it.
+    row("unknown long option", {"--bogus"}, "unrecognized option '--bogus'");
+    row("unknown short option", {"-q"}, "invalid option -- 'q'");
+    row("unknown letter in a bundle", {"-7q"}, "invalid option -- 'q'");
+    row("unknown letter after a long option", {"--upper", "-qr"}, "invalid option -- 'q'");
+    row("ambiguous abbreviation", {"--v"},
+        "option '--v' is ambiguous; possibilities: '--v7' '--version'");
+    row("ambiguous among three", {"--ti"},
+        "option '--ti' is ambiguous; possibilities: '--time-v7' '--time-v6' '--time'");
+    row("--count without value", {"--count"}, "option '--count' requires an argument");
+    row("-C without value", {"-C"}, "option requires an argument -- 'C'");
+    row("value for a flag", {"--v7=yes"}, "option '--v7' doesn't allow an argument");
+    row("value for an abbreviated flag", {"--upp=1"}, "option '--upp' doesn't allow an argument");
+    row("argument that is no option", {"ids.txt"}, "unexpected argument 'ids.txt'");
+    // Values.
+    row("negative count", {"--count", "-5"}, "invalid count '-5': must not be negative");
+    row("count not a number", {"-C", "ten"}, "invalid count 'ten': not a number");
+    row("count with a tail", {"-C", "10k"}, "invalid count '10k': not a number");
+    row("count with a sign", {"-C", "+5"}, "invalid count '+5': not a number");
+    row("empty count", {"--count="}, "invalid count '': not a number");
+    row("count too large", {"-C", "18446744073709551616"},
+        "invalid count '18446744073709551616': too large (at most 18446744073709551615)");
+    row("unknown form", {"--format", "xml"},
+        "unknown form 'xml' (one of: registry, plain, hex, urn, c, define)");
+    row("symbol not a C identifier", {"-f", "define", "--symbol", "9lives"},
+        "invalid symbol '9lives': not a C identifier");
+    row("empty symbol", {"--symbol="}, "invalid symbol '': not a C identifier");
+    // Choices that do not go together, or are not complete.
+    row("--upper with --lower", {"--upper", "--lower"},
+        "--upper and --lower cannot be used together");
+    row("two versions", {"-r", "-7"}, "--random and --time-v7 cannot be used together");
+    row("two versions, long", {"--time", "--time-v6"},
+        "--time and --time-v6 cannot be used together");
+    row("nil and max", {"--nil", "--max"}, "--nil and --max cannot be used together");
+    row("md5 and sha1", {"-m", "-s", "-n", "@dns", "-N", "x"},
+        "--md5 and --sha1 cannot be used together");
+    row("name without namespace", {"-s", "-N", "example.org"},
+        "--sha1 needs --namespace (@dns, @url, @oid, @x500 or an identifier) and --name");
+    row("namespace without name", {"-m", "-n", "@url"},
+        "--md5 needs --name as well as --namespace");
+    row("name-based version without either", {"--sha1"},
+        "--sha1 needs --namespace (@dns, @url, @oid, @x500 or an identifier) and --name");
+    row("name without a name-based version", {"-n", "@dns", "-N", "example.org"},
+        "--namespace makes a name-based identifier: add --sha1 (version 5) or --md5 (version 3)");
+    row("Qt's -name is not ours, in stampwell", {"-name", "foo"},
+        "'-name' is an option of the window (" EXPECTED_NAME "); stampwell has no window", false);
+    row("unknown alias", {"-s", "-n", "@dns2", "-N", "x"},
+        "unknown namespace '@dns2' (one of: @dns, @url, @oid, @x500)");
+    row("namespace that is no identifier", {"-s", "-n", "example", "-N", "x"},
+        "invalid namespace 'example': neither an identifier nor one of @dns, @url, @oid, @x500");
+    row("odd hex name", {"-s", "-n", "@dns", "-x", "-N", "abc"},
+        "invalid hex name 'abc': an odd number of hex digits");
+    row("hex name with a non-digit", {"-s", "-n", "@dns", "-x", "-N", "abzz"},
+        "invalid hex name 'abzz': not hex digits");
+    row("--hex alone", {"-x"},
+        "--hex makes a name-based identifier: add --sha1 (version 5) or --md5 (version 3)");
+    row("count with a name", {"-s", "-n", "@dns", "-N", "example.org", "-C", "2"},
+        "--count cannot be used with --sha1: a name gives one identifier");
+    row("--inspect with --convert", {"--inspect", "--convert"},
+        "--inspect and --convert cannot be used together");
+    row("--inspect with a version", {"--inspect", "-7"}, "--time-v7 cannot be used with --inspect");
+    row("--inspect with --format", {"--inspect", "-f", "hex"},
+        "--format cannot be used with --inspect");
+    row("--convert with --count", {"--convert", "-C", "3"},
+        "--count cannot be used with --convert");
+    row("--json without --inspect", {"--json"}, "--json goes with --inspect");
+    // Hostile values are quoted so that the message stays one line and leaves the terminal be.
+    row("terminal title escape", {"--format", "\x1b]0;pwned\x07"},
+        "unknown form $'\\033]0;pwned\\a' (one of: registry, plain, hex, urn, c, define)");
+    row("line break", {"-f", "hex\n"},
+        "unknown form $'hex\\n' (one of: registry, plain, hex, urn, c, define)");
+    row("C1 control (CSI)",
+        {"-f", "x\xC2\x9B"
+               "2J"},
+        "unknown form $'x\\302\\2332J' (one of: registry, plain, hex, urn, c, define)");
+    row("quote and backslash", {"-f", "it's\\"},
+        "unknown form $'it\\'s\\\\' (one of: registry, plain, hex, urn, c, define)");
+    row("printable UTF-8 stays", {"-f", "régistry"},
+        "unknown form 'régistry' (one of: registry, plain, hex, urn, c, define)");
+    row("very long value", {"-f", QString(200, 'x')},
+        "unknown form '" + QByteArray(64, 'x') +
+            "'... (one of: registry, plain, hex, urn, c, define)");
+    row("hostile option name", {"--\x1b[2J"}, "unrecognized option $'--\\033[2J'");
+    // The window's options in NuveltStampwell: only with none of ours.
+    row("window option after ours", {"--count", "2", "-platform", "offscreen"},
+        "'-platform' is an option of the window (" EXPECTED_NAME "); stampwell has no window",
+        false);
 }
 
 void TestCliProgram::badInput()
 {
     QFETCH(QStringList, args);
-    QFETCH(QByteArray, err);
+    QFETCH(QByteArray, message);
+    QFETCH(bool, windowProgramToo);
     const Run run = RunProgram(args);
     QVERIFY(!run.crashed);
-    QCOMPARE(run.err, err);
+    QCOMPARE(run.err, BadInput(message));
     QCOMPARE(run.out, QByteArray());
     QCOMPARE(run.exitCode, 2);
+    QVERIFY2(IsTerminalSafe(run.err), run.err.constData());
+    if (windowProgramToo) {
+        const Run window = RunProgram(args, {}, {}, windowProgram);
+        QCOMPARE(window.err, AsWindowProgram(run.err));
+        QCOMPARE(window.out, QByteArray());
+        QCOMPARE(window.exitCode, 2);
+    }
+}
+
+void TestCliProgram::sameBytesFromBothNames_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("--help") << QStringList{"--help"} << QByteArray() << 0;
+    QTest::newRow("--version") << QStringList{"-V"} << QByteArray() << 0;
+    QTest::newRow("--nil -f c") << QStringList{"--nil", "-f", "c"} << QByteArray() << 0;
+    QTest::newRow("--max --lower") << QStringList{"--max", "--lower"} << QByteArray() << 0;
+    QTest::newRow("-s @dns") << QStringList{"-s", "-n", "@dns", "-N", "example.org"} << QByteArray()
+                             << 0;
+    QTest::newRow("-m @url -f define")
+        << QStringList{"-m", "-n", "@url", "-N", "https://example.org/", "-f", "define"}
+        << QByteArray() << 0;
+    QList<int> bad;
+    const QByteArray list = MixedList(&bad);
+    QTest::newRow("--convert from input") << QStringList{"--convert", "-f", "urn"} << list << 1;
+    QTest::newRow("--inspect from input") << QStringList{"--inspect"} << list << 1;
+    QTest::newRow("--inspect --json") << QStringList{"--inspect", "--json"} << list << 1;
+    QTest::newRow("window option mixed with ours")
+        << QStringList{"-reverse", "-C", "2"} << QByteArray() << 2;
+    QTest::newRow("Qt's X11 -name mixed with ours")
+        << QStringList{"-name", "x", "--nil"} << QByteArray() << 2;
+}
+
+void TestCliProgram::sameBytesFromBothNames()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(int, status);
+    const Run window = RunProgram(args, input, {}, windowProgram);
+    QVERIFY(!window.crashed);
+    QCOMPARE(window.exitCode, status);
+    if (status == 2) {
+        // stampwell has no window to combine the option with; NuveltStampwell refuses the mix.
+        QCOMPARE(window.err, windowName + ": the window's option '" + args.first().toUtf8() +
+                                 "' cannot be combined with the command line's options\nTry '" +
+                                 windowName + " --help' for more information.\n");
+        return;
+    }
+    const Run run = RunProgram(args, input);
+    QCOMPARE(run.exitCode, status);
+    QCOMPARE(window.out, AsWindowProgram(run.out));
+    QCOMPARE(window.err, AsWindowProgram(run.err));
+    QVERIFY(!run.out.isEmpty());
+}
+
+void TestCliProgram::versionBitsVariantAndTime_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("clock"); // how the timestamp is kept: "", "unix-ms", "gregorian"
+
+    QTest::newRow("random") << QStringList{"-r"} << 4 << "";
+    QTest::newRow("time-v7") << QStringList{"-7"} << 7 << "unix-ms";
+    QTest::newRow("time-v6") << QStringList{"-6"} << 6 << "gregorian";
+    QTest::newRow("time (v1)") << QStringList{"-t"} << 1 << "gregorian";
+    QTest::newRow("md5") << QStringList{"-m", "-n", "@dns", "-N", "a"} << 3 << "";
+    QTest::newRow("sha1") << QStringList{"-s", "-n", "@oid", "-N", "a"} << 5 << "";
+}
+
+void TestCliProgram::versionBitsVariantAndTime()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, version);
+    QFETCH(QString, clock);
+    const bool single = version == 3 || version == 5;
+    const int count = single ? 1 : 1000;
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    const Run run =
+        RunProgram(args + (single ? QStringList{"-f", "hex"}
+                                  : QStringList{"-f", "hex", "-C", QString::number(count)}));
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    const QList<QByteArray> lines = run.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), count);
+    // 100-ns intervals from the Gregorian reform to 1970.
+    constexpr qint64 gregorianToUnix = 122192928000000000;
+    QSet<QByteArray> distinct;
+    for (const QByteArray &line : lines) {
+        QCOMPARE(line.size(), 32);
+        QCOMPARE(line.mid(12, 1).toInt(nullptr, 16), version);
+        QVERIFY2((line.mid(16, 1).toInt(nullptr, 16) & 0xC) == 0x8, line.constData()); // 10xx
+        distinct.insert(line);
+        qint64 ms = -1;
+        if (clock == "unix-ms") {
+            ms = line.left(12).toLongLong(nullptr, 16);
+        } else if (clock == "gregorian") {
+            const QByteArray ticks = version == 6 ? line.left(12) + line.mid(13, 3)
+                                                  : line.mid(13, 3) + line.mid(8, 4) + line.left(8);
+            ms = (ticks.toLongLong(nullptr, 16) - gregorianToUnix) / 10000;
+            // The node id is random, with the multicast bit set: never a network card's.
+            QVERIFY2(line.mid(20, 2).toInt(nullptr, 16) & 0x01, line.constData());
+        }
+        if (ms >= 0)
+            QVERIFY2(ms >= before - 1 && ms <= after + 1, line.constData());
+    }
+    QCOMPARE(distinct.size(), count);
+}
+
+void TestCliProgram::nameBasedMatchesPython_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("python"); // the same identifier by Python's uuid module
+
+    QTest::newRow("sha1 @dns") << QStringList{"-s", "-n", "@dns", "-N", "example.org"}
+                               << "uuid.uuid5(uuid.NAMESPACE_DNS, 'example.org')";
+    QTest::newRow("md5 @url") << QStringList{"--md5", "--namespace=@url",
+                                             "--name=https://example.org/"}
+                              << "uuid.uuid3(uuid.NAMESPACE_URL, 'https://example.org/')";
+    QTest::newRow("sha1 @oid, glued")
+        << QStringList{"-s", "-n@oid", "-N1.3.6.1"} << "uuid.uuid5(uuid.NAMESPACE_OID, '1.3.6.1')";
+    QTest::newRow("md5 @x500") << QStringList{"-m", "-n", "@x500", "-N", "cn=Stamp"}
+                               << "uuid.uuid3(uuid.NAMESPACE_X500, 'cn=Stamp')";
+    QTest::newRow("namespace in registry form, non-ASCII name")
+        << QStringList{"-s", "-n", "{6BA7B810-9DAD-11D1-80B4-00C04FD430C8}", "-N", "Grüße"}
+        << "uuid.uuid5(uuid.NAMESPACE_DNS, 'Grüße')";
+    QTest::newRow("empty name") << QStringList{"-s", "-n", "@url", "-N", ""}
+                                << "uuid.uuid5(uuid.NAMESPACE_URL, '')";
+    QTest::newRow("hex name") << QStringList{"-s", "-n", "@dns", "-x", "-N", "00FFfe"}
+                              << "uuid.UUID(bytes=__import__('hashlib').sha1(uuid.NAMESPACE_DNS"
+                                 ".bytes + bytes([0, 255, 254])).digest()[:16], version=5)";
+}
+
+void TestCliProgram::nameBasedMatchesPython()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, python);
+    QProcess reference;
+    reference.start("python3", {"-c", "import uuid; print(" + python + ")"});
+    QVERIFY(reference.waitForFinished(30000));
+    QCOMPARE(reference.exitCode(), 0);
+    const QByteArray expected = reference.readAllStandardOutput();
+    QCOMPARE(expected.size(), 37);
+    const Run run = RunProgram(args + QStringList{"-f", "plain"});
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, expected);
+}
+
+void TestCliProgram::convertEveryFormAndCase_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("line"); // what each identifier becomes
+    for (const Written &written : everyForm) {
+        const bool registry = QByteArray(written.form) == "registry";
+        QTest::addRow("to %s", written.form)
+            << QStringList{"-f", written.form} << (registry ? written.upper : written.lower);
+        QTest::addRow("to %s --upper", written.form)
+            << QStringList{"-f", written.form, "--upper"} << written.upper;
+        QTest::addRow("to %s --lower", written.form)
+            << QStringList{"-f", written.form, "--lower"} << written.lower;
+    }
+    QTest::newRow("to define with a symbol")
+        << QStringList{"-f", "define", "--symbol", "IID_Stamp"}
+        << QByteArray(everyForm.last().lower).replace("<<name>>", "IID_Stamp");
+}
+
+void TestCliProgram::convertEveryFormAndCase()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, line);
+    QList<int> bad;
+    const QByteArray list = MixedList(&bad);
+    const Run run = RunProgram(QStringList{"--convert"} + options, list);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray(line + "\n").repeated(2 * everyForm.size()));
+    QByteArray err;
+    const QList<QByteArray> lines = list.split('\n');
+    for (const int number : bad)
+        err += "stampwell: line " + QByteArray::number(number) + ": '" + lines[number - 1] +
+               "' is not an identifier\n";
+    QCOMPARE(run.err, err);
+}
+
+void TestCliProgram::convertArgumentsReportTheirPlace()
+{
+    // Several to an argument, blanks of any kind between them, and what people copy out of
+    // code: quotes, a C initializer with its ';'.
+    const Run run = RunProgram(
+        {"--convert", "-f", "plain", "urn:uuid:0F8FAD5B-D9CB-469F-A165-70867728950E",
+         "nonsense \"{0F8FAD5B-D9CB-469F-A165-70867728950E}\"",
+         "{ 0x0F8FAD5B, 0xD9CB, 0x469F, { 0xA1, 0x65, 0x70, 0x86, 0x77, 0x28, 0x95, 0x0E } };"
+         "\u00A0'0f8fad5bd9cb469fa16570867728950e'",
+         "\x1b[31m"});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray("0f8fad5b-d9cb-469f-a165-70867728950e\n").repeated(4));
+    QCOMPARE(run.err, QByteArray("stampwell: argument 2: 'nonsense' is not an identifier\n"
+                                 "stampwell: argument 4: $'\\033[31m' is not an identifier\n"));
+}
+
+void TestCliProgram::inspectEveryFormAndCase()
+{
+    QList<int> bad;
+    const QByteArray list = MixedList(&bad);
+    const Run run = RunProgram({"--inspect"}, list);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QByteArray());
+    const QList<QByteArray> given = list.trimmed().split('\n');
+    const QList<QByteArray> lines = run.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), given.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines[i].split('\t');
+        QCOMPARE(fields.first(), given[i]);
+        if (bad.contains(i + 1))
+            QCOMPARE(fields.mid(1), QList<QByteArray>{"invalid"});
+        else
+            QCOMPARE(fields.mid(1), (QList<QByteArray>{"DCE", "4", "random"}));
+    }
+    // Each kind is named, and the time of the time-based ones given.
+    const Run kinds =
+        RunProgram({"--inspect", "00000000-0000-0000-0000-000000000000",
+                    "FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF", "017f22e2-79b0-7cc3-98c4-dc0c0c07398f",
+                    "1ec9414c-232a-6b00-b3c8-9f6bdeced846", "c232ab00-9414-11ec-b3c8-9f6bdeced846",
+                    "6ba7b811-9dad-11d1-80b4-00c04fd430c8", "aad03681-8b63-5304-89e0-8ca8f49461b5",
+                    "0f8fad5b-d9cb-c69f-0165-70867728950e"});
+    QCOMPARE(kinds.exitCode, 0);
+    const QList<QByteArray> kindLines = kinds.out.trimmed().split('\n');
+    QCOMPARE(kindLines.size(), 8);
+    const QStringList expected{
+        "NCS\t0\tnil",
+        "future\t0\tmax",
+        "DCE\t7\ttime-v7\t2022-02-22T19:22:22.000Z",
+        "DCE\t6\ttime-v6\t2022-02-22T19:22:22.0000000Z",
+        "DCE\t1\ttime-based\t2022-02-22T19:22:22.0000000Z",
+        "DCE\t1\ttime-based\t1998-02-04T22:13:53.1511825Z",
+        "DCE\t5\tname-based-sha1",
+        "NCS\t0\tunknown",
+    };
+    for (int i = 0; i < kindLines.size(); ++i)
+        QCOMPARE(QString::fromUtf8(kindLines[i]).section('\t', 1), expected[i]);
+}
+
+void TestCliProgram::inspectAsJson()
+{
+    QList<int> bad;
+    const QByteArray list = MixedList(&bad) + "\"quoted \\ \x01 \xFF\"\n";
+    const Run run = RunProgram({"--inspect", "--json"}, list);
+    QCOMPARE(run.exitCode, 1);
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(run.out, &error);
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    const QJsonArray entries = document.array();
+    const QList<QByteArray> given = list.trimmed().split('\n');
+    QCOMPARE(entries.size(), given.size() + 3); // the last line holds four entries
+    for (int i = 0; i < given.size() - 1; ++i) {
+        const QJsonObject entry = entries[i].toObject();
+        QCOMPARE(entry["input"].toString().toUtf8(), given[i]);
+        QCOMPARE(entry["valid"].toBool(), !bad.contains(i + 1));
+        if (!bad.contains(i + 1)) {
+            QCOMPARE(entry["uuid"].toString(), "0f8fad5b-d9cb-469f-a165-70867728950e");
+            QCOMPARE(entry["version"].toInt(), 4);
+            QCOMPARE(entry["kind"].toString(), "random");
+            QCOMPARE(entry["variant"].toString(), "DCE");
+        }
+    }
+    // The bytes that JSON cannot carry as they are come through escaped, never raw.
+    const qsizetype last = given.size() - 1;
+    QCOMPARE(entries[last].toObject()["input"].toString(), QString("\"quoted"));
+    QCOMPARE(entries[last + 1].toObject()["input"].toString(), QString("\\"));
+    QCOMPARE(entries[last + 2].toObject()["input"].toString(), QString("\x01"));
+    QCOMPARE(entries[last + 3].toObject()["input"].toString(), QString(QChar(0xFFFD)) + '"');
+}
+
+void TestCliProgram::largeInputStreams()
+{
+    // Far more identifiers than memory would want at once, streamed through --convert.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString input = folder.filePath("in"), output = folder.filePath("out");
+    const int count = 1500000; // 58 MB of registry forms
+    QCOMPARE(RunMeasured({"-C", QString::number(count)}, "/dev/null", input).status, 0);
+    QCOMPARE(QFileInfo(input).size(), qint64(count) * 39);
+    const Measured measured = RunMeasured({"--convert", "-f", "hex"}, input, output);
+    QCOMPARE(measured.status, 0);
+    QCOMPARE(QFileInfo(output).size(), qint64(count) * 33);
+    QVERIFY2(measured.peakKiB < 16 * 1024, qPrintable(QString("%1 KiB").arg(measured.peakKiB)));
+}
+
+void TestCliProgram::clockNoIdentifierCanHold_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("clock");  // seconds since 1970
+    QTest::addColumn<QByteArray>("err"); // empty: the run succeeds
+
+    const QByteArray v7 = "stampwell: the system clock reads a time before 1970 or past the year "
+                          "10889, which a version 7 identifier cannot hold\n";
+    const QByteArray gregorian = "stampwell: the system clock reads a time before 1582 or past "
+                                 "the year 5236, which a time-based identifier cannot hold\n";
+    const QString before1970 = "-1", in1960 = "-315619200", year6000 = "127174492800";
+    QTest::newRow("v7, a second before 1970") << QStringList{"-7"} << before1970 << v7;
+    QTest::newRow("v7, many") << QStringList{"-7", "-C", "1000"} << before1970 << v7;
+    QTest::newRow("v7, the year 6000 fits") << QStringList{"-7"} << year6000 << QByteArray();
+    QTest::newRow("v6, 1960 fits") << QStringList{"-6"} << in1960 << QByteArray();
+    QTest::newRow("v1, 1960 fits") << QStringList{"-t"} << in1960 << QByteArray();
+    QTest::newRow("v6, the year 6000") << QStringList{"-6"} << year6000 << gregorian;
+    QTest::newRow("v1, the year 6000") << QStringList{"--time"} << year6000 << gregorian;
+    QTest::newRow("v4 needs no clock") << QStringList{"-r"} << before1970 << QByteArray();
+}
+
+void TestCliProgram::clockNoIdentifierCanHold()
+{
+#ifndef CLOCK_SHIFT
+    QSKIP("a sanitized program cannot have a library preloaded before the sanitizers' runtime");
+#else
+    QFETCH(QStringList, args);
+    QFETCH(QString, clock);
+    QFETCH(QByteArray, err);
+    QProcess process;
+    QProcessEnvironment env = Headless();
+    env.insert("LD_PRELOAD", CLOCK_SHIFT);
+    env.insert("STAMPWELL_TEST_CLOCK", clock);
+    process.setProcessEnvironment(env);
+    process.start(program, args + QStringList{"-f", "hex"});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.readAllStandardError(), err);
+    QCOMPARE(process.exitCode(), err.isEmpty() ? 0 : 1);
+    const QByteArray out = process.readAllStandardOutput();
+    if (!err.isEmpty()) {
+        QCOMPARE(out, QByteArray()); // nothing with a wrapped-round time
+        return;
+    }
+    QCOMPARE(out.size(), 33);
+    if (args.first() == "-7") {
+        // The timestamp is the clock's, not one near the end of the range.
+        QCOMPARE(out.left(12).toLongLong(nullptr, 16), clock.toLongLong() * 1000);
+    }
+#endif
 }
 
 void TestCliProgram::fullDiskIsReported_data()
@@ -234,21 +800,23 @@ void TestCliProgram::fullDiskIsReported_data()
     QTest::newRow("identifiers") << QStringList{"--count", "100000"};
     QTest::newRow("one identifier") << QStringList{"--v7"};
     QTest::newRow("help") << QStringList{"--help"};
+    QTest::newRow("converted") << QStringList{"--convert", "0f8fad5bd9cb469fa16570867728950e"};
+    QTest::newRow("inspected") << QStringList{"--inspect", "0f8fad5bd9cb469fa16570867728950e"};
 }
 
 void TestCliProgram::fullDiskIsReported()
 {
     QFETCH(QStringList, args);
-    const Run run = RunProgram(args, "/dev/full");
+    const Run run = RunProgram(args, {}, "/dev/full");
     QVERIFY(!run.crashed);
-    QCOMPARE(run.err, QByteArray(EXPECTED_NAME ": write error: No space left on device\n"));
+    QCOMPARE(run.err, QByteArray("stampwell: write error: No space left on device\n"));
     QCOMPARE(run.exitCode, 1);
 }
 
 void TestCliProgram::readerGoingAwayEndsTheRunQuietly()
 {
-    // As in `NuveltStampwell --count 9223372036854775807 | head -n 1`: the reader takes a line
-    // and goes; the run must end at once, with nothing said.
+    // As in `stampwell --count 9223372036854775807 | head -n 1`: the reader takes a line and
+    // goes; the run must end at once, with nothing said.
     int out[2], err[2];
     QCOMPARE(pipe2(out, O_CLOEXEC), 0);
     QCOMPARE(pipe2(err, O_CLOEXEC), 0);
@@ -316,7 +884,7 @@ void TestCliProgram::version7IncreaseAndCarryTheTime()
 {
     const int count = 300000; // many to a millisecond
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
-    const Run run = RunProgram({"--v7", "-n", QString::number(count), "-f", "plain"});
+    const Run run = RunProgram({"--v7", "-C", QString::number(count), "-f", "plain"});
     const qint64 after = QDateTime::currentMSecsSinceEpoch();
     QCOMPARE(run.exitCode, 0);
     QList<QByteArray> lines = run.out.split('\n');
@@ -336,6 +904,25 @@ void TestCliProgram::version7IncreaseAndCarryTheTime()
         previousStamp = stamp;
     }
     QVERIFY(sameMillisecond > 0); // the order held where the clock alone could not give it
+}
+
+void TestCliProgram::linksNoQt()
+{
+    QProcess readelf;
+    readelf.start("readelf", {"--dynamic", program});
+    QVERIFY(readelf.waitForFinished(30000));
+    QCOMPARE(readelf.exitCode(), 0);
+    QStringList needed;
+    for (const QString &line : QString::fromUtf8(readelf.readAllStandardOutput()).split('\n'))
+        if (line.contains("(NEEDED)"))
+            needed << line.section('[', 1).section(']', 0, 0);
+    QVERIFY(!needed.isEmpty());
+    QVERIFY2(needed.filter("libQt").isEmpty(), qPrintable(needed.join(' ')));
+#ifdef STATIC_RUNTIME
+    // Start-up maps nothing of the C++ runtime: only the C library and its companions.
+    QVERIFY2(needed.filter(QRegularExpression("^lib(stdc\\+\\+|gcc_s|m)\\.so")).isEmpty(),
+             qPrintable(needed.join(' ')));
+#endif
 }
 
 QTEST_APPLESS_MAIN(TestCliProgram)

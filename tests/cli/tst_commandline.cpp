@@ -1,7 +1,9 @@
-// The command line in-process: which arguments belong to the window, and what a run does when
-// the random source refuses, is interrupted or is asked for many identifiers at once.
+// The command line in-process: which arguments belong to the window (every option Qt documents),
+// how a message shows what the user typed, and what a run does when the random source refuses,
+// is interrupted or is asked for many identifiers at once.
 #include "cli/BulkOutput.h"
 #include "cli/CommandLine.h"
+#include "cli/Quoting.h"
 #include "platform/Com.h"
 
 #include <QSet>
@@ -85,6 +87,10 @@ private slots:
     void cleanup() { platform::SetEntropySource(nullptr); }
     void windowOrCommandLine_data();
     void windowOrCommandLine();
+    void everyQtOptionStartsTheWindow_data();
+    void everyQtOptionStartsTheWindow();
+    void quotedValues_data();
+    void quotedValues();
     void refusedRandomSourceIsReported_data();
     void refusedRandomSourceIsReported();
     void interruptedRandomSourceIsAskedAgain();
@@ -106,11 +112,20 @@ void TestCommandLine::windowOrCommandLine_data()
         << -1;
     QTest::newRow("a value that looks like ours")
         << QList<QByteArray>{"-qwindowtitle", "--count"} << -1;
-    QTest::newRow("ours") << QList<QByteArray>{"-n", "0"} << 0;
+    QTest::newRow("X11's -name, not -n ame") << QList<QByteArray>{"-name", "foo"} << -1;
+    QTest::newRow("double-dash window option") << QList<QByteArray>{"--platform", "x"} << -1;
+    QTest::newRow("ours") << QList<QByteArray>{"-C", "0"} << 0;
+    QTest::newRow("our --name, not Qt's") << QList<QByteArray>{"--name", "x"} << 2;
+    QTest::newRow("abbreviations are ours")
+        << QList<QByteArray>{"-s", "--names", "@dns", "--name", "-title"} << 0;
+    QTest::newRow("our value that looks like the window's")
+        << QList<QByteArray>{"-s", "-n", "@dns", "-N", "-name"} << 0;
+    QTest::newRow("glued namespace is ours") << QList<QByteArray>{"-n@dns"} << 2;
     QTest::newRow("unknown") << QList<QByteArray>{"-nope"} << 2;
-    QTest::newRow("double-dash window option") << QList<QByteArray>{"--platform", "x"} << 2;
     QTest::newRow("window option glued to a word") << QList<QByteArray>{"-stylex"} << 2;
-    QTest::newRow("mixed") << QList<QByteArray>{"-reverse", "-n", "0"} << 2;
+    QTest::newRow("after --, a window option is an argument")
+        << QList<QByteArray>{"--convert", "--", "-platform"} << 1;
+    QTest::newRow("mixed") << QList<QByteArray>{"-reverse", "-C", "0"} << 2;
 }
 
 void TestCommandLine::windowOrCommandLine()
@@ -121,6 +136,95 @@ void TestCommandLine::windowOrCommandLine()
     QCOMPARE(outcome.status.value_or(-1), status);
     if (status == -1)
         QCOMPARE(outcome.out + outcome.err, QByteArray());
+}
+
+void TestCommandLine::everyQtOptionStartsTheWindow_data()
+{
+    // Qt 6's documented options (QGuiApplication, QApplication, and the X11 ones with their
+    // aliases), each with a value where it takes one; Qt also takes each with two dashes.
+    QTest::addColumn<QList<QByteArray>>("args");
+    const QList<QList<QByteArray>> documented{{"-platform", "offscreen"},
+                                              {"-platformpluginpath", "/tmp"},
+                                              {"-platformtheme", "gtk3"},
+                                              {"-plugin", "evdevtouch"},
+                                              {"-qmljsdebugger=port:1234"},
+                                              {"-qwindowgeometry", "1x1+0+0"},
+                                              {"-qwindowicon", "stamp"},
+                                              {"-qwindowtitle", "Stamp"},
+                                              {"-reverse"},
+                                              {"-session", "s1"},
+                                              {"-style", "Fusion"},
+                                              {"-style=Fusion"},
+                                              {"-stylesheet", "a.qss"},
+                                              {"-stylesheet=a.qss"},
+                                              {"-widgetcount"},
+                                              {"-display", ":1"},
+                                              {"-geometry", "1x1+0+0"},
+                                              {"-title", "Stamp"},
+                                              {"-icon", "stamp"},
+                                              {"-name", "stamp"},
+                                              {"-visual", "TrueColor"},
+                                              {"-ncols", "16"},
+                                              {"-cmap"},
+                                              {"-im", "xim"},
+                                              {"-inputstyle", "root"},
+                                              {"-nograb"},
+                                              {"-dograb"},
+                                              {"-sync"},
+                                              {"-dialogs=none"},
+                                              {"-fontengine=freetype"}};
+    for (const QList<QByteArray> &args : documented) {
+        QTest::newRow(args.first().constData()) << args;
+        if (args.first() == "-name")
+            continue; // --name is the command line's own (the hashed name), as in uuidgen
+        QList<QByteArray> doubled = args;
+        doubled.first().prepend('-');
+        QTest::newRow(doubled.first().constData()) << doubled;
+    }
+}
+
+void TestCommandLine::everyQtOptionStartsTheWindow()
+{
+    QFETCH(QList<QByteArray>, args);
+    const Outcome outcome = Run(args);
+    QCOMPARE(outcome.status, std::optional<int>());
+    QCOMPARE(outcome.out + outcome.err, QByteArray());
+    // Next to one of ours, the same option is refused as a mix, with its name.
+    const Outcome mixed = Run(QList<QByteArray>{"--nil"} + args);
+    QCOMPARE(mixed.status, std::optional<int>(2));
+    QVERIFY2(mixed.err.contains("the window's option '" + args.first().split('=').first() + "'"),
+             mixed.err.constData());
+}
+
+void TestCommandLine::quotedValues_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::newRow("plain") << QByteArray("hex") << QByteArray("'hex'");
+    QTest::newRow("empty") << QByteArray("") << QByteArray("''");
+    QTest::newRow("blank and backslash") << QByteArray("a b\\c") << QByteArray("'a b\\c'");
+    QTest::newRow("escape sequence")
+        << QByteArray("\x1b]0;pwned\x07") << QByteArray("$'\\033]0;pwned\\a'");
+    QTest::newRow("line breaks and tab") << QByteArray("a\nb\r\t") << QByteArray("$'a\\nb\\r\\t'");
+    QTest::newRow("quote") << QByteArray("it's") << QByteArray("$'it\\'s'");
+    QTest::newRow("delete") << QByteArray("\x7f") << QByteArray("$'\\177'");
+    QTest::newRow("UTF-8 letters stay") << QByteArray("Grüße 日本") << QByteArray("'Grüße 日本'");
+    QTest::newRow("C1 CSI") << QByteArray("\xC2\x9B") << QByteArray("$'\\302\\233'");
+    QTest::newRow("not UTF-8") << QByteArray("\xFF\xC3") << QByteArray("$'\\377\\303'");
+    QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << QByteArray("$'\\300\\257'");
+    QTest::newRow("right-to-left override")
+        << QByteArray("a\u202Eb") << QByteArray("$'a\\342\\200\\256b'");
+    QTest::newRow("line separator") << QByteArray("\u2028") << QByteArray("$'\\342\\200\\250'");
+    QTest::newRow("long") << QByteArray(100, 'x') << "'" + QByteArray(64, 'x') + "'...";
+    QTest::newRow("long, cut before a whole character") << QByteArray(63, 'x') + "é"
+                                                        << "'" + QByteArray(63, 'x') + "'...";
+}
+
+void TestCommandLine::quotedValues()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, shown);
+    QCOMPARE(QByteArray::fromStdString(cli::Quoted(value.toStdString())), shown);
 }
 
 void TestCommandLine::refusedRandomSourceIsReported_data()
@@ -142,7 +246,7 @@ void TestCommandLine::refusedRandomSourceIsReported()
     script.errors = errors;
     for (const QByteArray &v7 : {QByteArray(), QByteArray("--v7")}) {
         script.errors = errors;
-        QList<QByteArray> args{"-n", count};
+        QList<QByteArray> args{"-C", count};
         if (!v7.isEmpty())
             args << v7;
         const Outcome outcome = Run(args);
@@ -158,7 +262,7 @@ void TestCommandLine::interruptedRandomSourceIsAskedAgain()
 {
     platform::SetEntropySource(&ScriptedEntropy);
     script.errors = {EINTR, EINTR, 0, EINTR};
-    const Outcome outcome = Run({"-n", "300", "-f", "hex"});
+    const Outcome outcome = Run({"-C", "300", "-f", "hex"});
     QCOMPARE(outcome.status, std::optional<int>(0));
     QCOMPARE(outcome.err, QByteArray());
     QCOMPARE(outcome.out.count('\n'), 300);

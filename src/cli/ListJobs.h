@@ -1,0 +1,18 @@
+// The jobs that read identifiers back: --convert writes each again in another form, --inspect
+// says what each is. Both take the identifiers given as arguments, or else stream standard
+// input, and go on past an entry that is no identifier, ending with status 1.
+#pragma once
+
+#include "cli/Options.h"
+#include "cli/Output.h"
+
+namespace cli {
+
+int ConvertIdentifiers(const Request &request, Streams streams, const Messenger &messenger);
+int InspectIdentifiers(const Request &request, Streams streams, const Messenger &messenger);
+
+// The ending of a failed write to standard output: quiet when the reader went away (status
+// 141, as a shell reports a pipe's writer ended by SIGPIPE), else a message and status 1.
+int WriteFailure(int error, const Messenger &messenger);
+
+} // namespace cli

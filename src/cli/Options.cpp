@@ -1,0 +1,476 @@
+#include "cli/Options.h"
+
+#include "cli/Quoting.h"
+#include "identifiers/NameBased.h"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <getopt.h>
+#include <optional>
+
+namespace cli {
+
+namespace {
+
+using namespace std::string_literals;
+using std::string_view;
+
+// Values for the long options that have no letter.
+enum : int {
+    optNil = 256,
+    optMax,
+    optUpper,
+    optLower,
+    optSymbol,
+    optInspect,
+    optJson,
+    optConvert,
+};
+
+constexpr std::array<option, 23> longOptions{{
+    {"random", no_argument, nullptr, 'r'},
+    {"time-v7", no_argument, nullptr, '7'},
+    {"v7", no_argument, nullptr, '7'},
+    {"time-v6", no_argument, nullptr, '6'},
+    {"time", no_argument, nullptr, 't'},
+    {"md5", no_argument, nullptr, 'm'},
+    {"sha1", no_argument, nullptr, 's'},
+    {"namespace", required_argument, nullptr, 'n'},
+    {"name", required_argument, nullptr, 'N'},
+    {"hex", no_argument, nullptr, 'x'},
+    {"nil", no_argument, nullptr, optNil},
+    {"max", no_argument, nullptr, optMax},
+    {"count", required_argument, nullptr, 'C'},
+    {"format", required_argument, nullptr, 'f'},
+    {"upper", no_argument, nullptr, optUpper},
+    {"lower", no_argument, nullptr, optLower},
+    {"symbol", required_argument, nullptr, optSymbol},
+    {"inspect", no_argument, nullptr, optInspect},
+    {"json", no_argument, nullptr, optJson},
+    {"convert", no_argument, nullptr, optConvert},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+}};
+// ':' first: a missing value is reported as ':' rather than '?', so it gets its own message.
+constexpr char shortOptions[] = ":r76tmsn:N:xC:f:hV";
+
+// The name by which messages call an option: its first long name.
+string_view OptionName(int value)
+{
+    for (const option &entry : longOptions)
+        if (entry.name != nullptr && entry.val == value)
+            return entry.name;
+    return {};
+}
+
+std::string Dashed(int value)
+{
+    return "--"s + std::string(OptionName(value));
+}
+
+// The long options that "--" + typed (up to any "=") abbreviates, or names exactly (then alone).
+std::vector<const option *> LongMatches(string_view typed)
+{
+    typed = typed.substr(0, typed.find('='));
+    std::vector<const option *> matches;
+    for (const option &entry : longOptions) {
+        if (entry.name == nullptr)
+            continue;
+        const string_view name = entry.name;
+        if (name == typed)
+            return {&entry};
+        if (!typed.empty() && name.starts_with(typed))
+            matches.push_back(&entry);
+    }
+    return matches;
+}
+
+std::string FormNames()
+{
+    std::string names;
+    for (const identifiers::GuidForm form : identifiers::allGuidForms)
+        names += (names.empty() ? "" : ", ") + std::string(identifiers::GuidFormName(form));
+    return names;
+}
+
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+std::optional<identifiers::GuidForm> FormNamedInAnyCase(string_view typed)
+{
+    for (const identifiers::GuidForm form : identifiers::allGuidForms) {
+        const string_view name = identifiers::GuidFormName(form);
+        bool same = name.size() == typed.size();
+        for (std::size_t i = 0; same && i < name.size(); ++i)
+            same = Lower(typed[i]) == name[i];
+        if (same)
+            return form;
+    }
+    return std::nullopt;
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = Lower(c);
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+class Parser {
+public:
+    explicit Parser(const std::vector<const char *> &args)
+    {
+        argv_.push_back(const_cast<char *>("stampwell"));
+        for (const char *arg : args)
+            argv_.push_back(const_cast<char *>(arg));
+        argv_.push_back(nullptr);
+    }
+
+    ParseResult Parse()
+    {
+        ReadOptions();
+        if (result_.error.empty() && !stopped_)
+            CheckCombination();
+        return std::move(result_);
+    }
+
+private:
+    void ReadOptions()
+    {
+        const int argc = int(argv_.size() - 1);
+        opterr = 0;
+        optind = 0; // a fresh start, also when a process parses more than once
+        for (;;) {
+            const int value =
+                getopt_long(argc, argv_.data(), shortOptions, longOptions.data(), nullptr);
+            if (value == -1)
+                break;
+            if (value == '?' || value == ':')
+                return Fail(GetoptFault(value));
+            Apply(value, optarg != nullptr ? string_view(optarg) : string_view());
+            if (!result_.error.empty() || stopped_)
+                return;
+        }
+        for (int at = optind; at < argc; ++at)
+            result_.request.ids.push_back(argv_[at]);
+    }
+
+    // What getopt_long could not take, said as GNU tools say it. getopt_long has stepped past
+    // the argument at fault unless that is a letter inside a bundle of short options, which is
+    // then told by optopt alone.
+    std::string GetoptFault(int value) const
+    {
+        const int argc = int(argv_.size() - 1);
+        const string_view last = optind > 0 && optind <= argc ? argv_[optind - 1] : "";
+        const string_view typed = last.substr(0, last.find('='));
+        if (value == ':') {
+            if (last.starts_with("--"))
+                return "option " + Quoted(Dashed(optopt)) + " requires an argument";
+            return "option requires an argument -- " + Quoted(std::string(1, char(optopt)));
+        }
+        if (optopt == 0) { // a long option that is none of ours, or abbreviates several
+            const std::vector<const option *> matches = LongMatches(typed.substr(2));
+            if (matches.size() < 2)
+                return "unrecognized option " + Quoted(last);
+            std::string message = "option " + Quoted(typed) + " is ambiguous; possibilities:";
+            for (const option *match : matches)
+                message += " '--"s + match->name + "'";
+            return message;
+        }
+        // One of our options that takes no value, given one with "=": a long one, as every
+        // option that takes no value has a long name.
+        const bool ourLetter =
+            optopt != ':' && string_view(shortOptions + 1).find(char(optopt)) != string_view::npos;
+        if (optopt >= optNil || ourLetter)
+            return "option " + Quoted(typed) + " doesn't allow an argument";
+        return "invalid option -- " + Quoted(std::string(1, char(optopt)));
+    }
+
+    void Apply(int value, string_view arg)
+    {
+        Request &request = result_.request;
+        switch (value) {
+        case 'r':
+            return ChooseKind(value, Kind::Random);
+        case '7':
+            return ChooseKind(value, Kind::TimeV7);
+        case '6':
+            return ChooseKind(value, Kind::TimeV6);
+        case 't':
+            return ChooseKind(value, Kind::TimeV1);
+        case 'm':
+            return ChooseKind(value, Kind::Md5);
+        case 's':
+            return ChooseKind(value, Kind::Sha1);
+        case optNil:
+            return ChooseKind(value, Kind::Nil);
+        case optMax:
+            return ChooseKind(value, Kind::Max);
+        case 'n':
+            nameSpace_ = arg;
+            haveNamespace_ = true;
+            return;
+        case 'N':
+            name_ = arg;
+            haveName_ = true;
+            return;
+        case 'x':
+            hex_ = true;
+            return;
+        case 'C':
+            countGiven_ = true;
+            return ReadCount(arg);
+        case 'f':
+            formGiven_ = true;
+            if (const auto form = FormNamedInAnyCase(arg))
+                request.style.form = *form;
+            else
+                Fail("unknown form " + Quoted(arg) + " (one of: " + FormNames() + ")");
+            return;
+        case optUpper:
+            upper_ = true;
+            return;
+        case optLower:
+            lower_ = true;
+            return;
+        case optSymbol:
+            symbolGiven_ = true;
+            if (identifiers::IsCIdentifier(arg))
+                request.style.name = arg;
+            else
+                Fail("invalid symbol " + Quoted(arg) + ": not a C identifier");
+            return;
+        case optInspect:
+            return ChooseJob(Request::Inspect, value);
+        case optConvert:
+            return ChooseJob(Request::Convert, value);
+        case optJson:
+            request.json = true;
+            return;
+        case 'h':
+            request.job = Request::Help;
+            stopped_ = true;
+            return;
+        case 'V':
+            request.job = Request::Version;
+            stopped_ = true;
+            return;
+        }
+    }
+
+    void ChooseKind(int value, Kind kind)
+    {
+        if (kindOption_ != 0 && result_.request.kind != kind)
+            return Fail(Dashed(kindOption_) + " and " + Dashed(value) + " cannot be used together");
+        kindOption_ = value;
+        result_.request.kind = kind;
+    }
+
+    void ChooseJob(Request::Job job, int value)
+    {
+        if (jobOption_ != 0 && jobOption_ != value)
+            return Fail(Dashed(jobOption_) + " and " + Dashed(value) + " cannot be used together");
+        jobOption_ = value;
+        result_.request.job = job;
+    }
+
+    void ReadCount(string_view value)
+    {
+        std::uint64_t count = 0;
+        const char *end = value.data() + value.size();
+        const auto [stop, error] = std::from_chars(value.data(), end, count);
+        const std::string shown = "invalid count " + Quoted(value) + ": ";
+        if (value.size() > 1 && value[0] == '-' && value[1] >= '0' && value[1] <= '9')
+            Fail(shown + "must not be negative");
+        else if (value.empty() || stop != end ||
+                 (error != std::errc() && error != std::errc::result_out_of_range))
+            Fail(shown + "not a number");
+        else if (error == std::errc::result_out_of_range)
+            Fail(shown + "too large (at most " + std::to_string(UINT64_MAX) + ")");
+        else
+            result_.request.count = count;
+    }
+
+    // What the options ask for together: each fault named by the options that make it.
+    void CheckCombination()
+    {
+        Request &request = result_.request;
+        if (upper_ && lower_)
+            return Fail("--upper and --lower cannot be used together");
+        if (request.job == Request::Inspect || request.job == Request::Convert)
+            return CheckReading();
+        if (request.json)
+            return Fail("--json goes with --inspect");
+        if (!request.ids.empty())
+            return Fail("unexpected argument " + Quoted(request.ids.front()));
+        const bool nameBased = request.kind == Kind::Md5 || request.kind == Kind::Sha1;
+        if (nameBased) {
+            if (!haveNamespace_)
+                return Fail(Dashed(kindOption_) + " needs --namespace (" + NamespaceChoices() +
+                            " or an identifier) and --name");
+            if (!haveName_)
+                return Fail(Dashed(kindOption_) + " needs --name as well as --namespace");
+            if (countGiven_)
+                return Fail("--count cannot be used with " + Dashed(kindOption_) +
+                            ": a name gives one identifier");
+            if (!ReadNamespace() || !ReadName())
+                return;
+        } else if (haveNamespace_ || haveName_ || hex_) {
+            const string_view given = haveNamespace_ ? "--namespace"
+                                      : haveName_    ? "--name"
+                                                     : "--hex";
+            return Fail(std::string(given) +
+                        " makes a name-based identifier: add --sha1 (version 5) or --md5 "
+                        "(version 3)");
+        }
+        SetCase();
+    }
+
+    void CheckReading()
+    {
+        Request &request = result_.request;
+        const string_view job = request.job == Request::Inspect ? "--inspect" : "--convert";
+        const auto refuse = [&](string_view option) {
+            Fail(std::string(option) + " cannot be used with " + std::string(job));
+        };
+        if (kindOption_ != 0)
+            return refuse(Dashed(kindOption_));
+        if (haveNamespace_)
+            return refuse("--namespace");
+        if (haveName_)
+            return refuse("--name");
+        if (hex_)
+            return refuse("--hex");
+        if (countGiven_)
+            return refuse("--count");
+        if (request.job == Request::Convert) {
+            if (request.json)
+                return refuse("--json");
+            return SetCase();
+        }
+        if (formGiven_)
+            return refuse("--format");
+        if (upper_ || lower_)
+            return refuse(upper_ ? "--upper" : "--lower");
+        if (symbolGiven_)
+            return refuse("--symbol");
+    }
+
+    void SetCase()
+    {
+        identifiers::GuidStyle &style = result_.request.style;
+        style.upper = upper_ || (!lower_ && identifiers::UpperByDefault(style.form));
+    }
+
+    std::string NamespaceChoices() const;
+    bool ReadNamespace();
+
+    bool ReadName()
+    {
+        if (!hex_) {
+            result_.request.name = std::string(name_);
+            return true;
+        }
+        std::string octets;
+        for (std::size_t at = 0; at < name_.size(); at += 2) {
+            const int high = HexValue(name_[at]);
+            const int low = at + 1 < name_.size() ? HexValue(name_[at + 1]) : 0;
+            if (high < 0 || low < 0) {
+                Fail("invalid hex name " + Quoted(name_) + ": not hex digits");
+                return false;
+            }
+            octets += char(high * 16 + low);
+        }
+        if (name_.size() % 2 != 0) {
+            Fail("invalid hex name " + Quoted(name_) + ": an odd number of hex digits");
+            return false;
+        }
+        result_.request.name = std::move(octets);
+        return true;
+    }
+
+    void Fail(std::string message)
+    {
+        if (result_.error.empty())
+            result_.error = std::move(message);
+    }
+
+    std::vector<char *> argv_;
+    ParseResult result_;
+    bool stopped_ = false; // --help or --version: the rest is not looked at
+    int kindOption_ = 0;
+    int jobOption_ = 0;
+    bool countGiven_ = false;
+    bool formGiven_ = false;
+    bool symbolGiven_ = false;
+    bool upper_ = false;
+    bool lower_ = false;
+    bool hex_ = false;
+    bool haveNamespace_ = false;
+    bool haveName_ = false;
+    string_view nameSpace_;
+    string_view name_;
+};
+
+std::string Parser::NamespaceChoices() const
+{
+    std::string choices;
+    for (const identifiers::NamedNamespace &named : identifiers::namedNamespaces)
+        choices += std::string(named.alias) + ", ";
+    choices.resize(choices.size() - 2);
+    return choices;
+}
+
+bool Parser::ReadNamespace()
+{
+    const auto octets = nameSpace_.starts_with('@') ? identifiers::NamespaceNamed(nameSpace_)
+                                                    : identifiers::ReadGuid(nameSpace_);
+    if (octets) {
+        result_.request.nameSpace = *octets;
+        return true;
+    }
+    if (nameSpace_.starts_with('@'))
+        Fail("unknown namespace " + Quoted(nameSpace_) + " (one of: " + NamespaceChoices() + ")");
+    else
+        Fail("invalid namespace " + Quoted(nameSpace_) + ": neither an identifier nor one of " +
+             NamespaceChoices());
+    return false;
+}
+
+} // namespace
+
+ParseResult ParseOptions(const std::vector<const char *> &args)
+{
+    return Parser(args).Parse();
+}
+
+bool ClaimsLongOption(std::string_view name)
+{
+    return !LongMatches(name).empty();
+}
+
+bool TakesNextArgument(std::string_view arg)
+{
+    if (arg.starts_with("--")) {
+        const std::vector<const option *> matches = LongMatches(arg.substr(2));
+        return matches.size() == 1 && matches.front()->has_arg == required_argument &&
+               arg.find('=') == string_view::npos;
+    }
+    if (!arg.starts_with('-'))
+        return false;
+    for (std::size_t at = 1; at < arg.size(); ++at) {
+        const char *letter = arg[at] == ':' ? nullptr : std::strchr(shortOptions + 1, arg[at]);
+        if (letter == nullptr || arg[at] == '\0')
+            return false;
+        if (letter[1] == ':')
+            return at + 1 == arg.size();
+    }
+    return false;
+}
+
+} // namespace cli

@@ -1,0 +1,44 @@
+// The command line's own options, read with getopt_long as GNU tools read theirs (unambiguous
+// abbreviations of long options, "--" to end them, "--opt=value", glued short values), into
+// one request; or the one line that says what is wrong with them.
+#pragma once
+
+#include "cli/BulkOutput.h"
+#include "identifiers/GuidForms.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+struct Request {
+    enum Job { Generate, Inspect, Convert, Help, Version } job = Generate;
+    Kind kind = Kind::Random;
+    std::uint64_t count = 1;
+    identifiers::GuidStyle style;        // form, case and the define form's symbol
+    identifiers::GuidOctets nameSpace{}; // for Md5 and Sha1
+    std::string name;                    // for Md5 and Sha1: the octets hashed
+    bool json = false;                   // for Inspect
+    std::vector<std::string_view> ids;   // for Inspect and Convert: none means standard input
+};
+
+struct ParseResult {
+    Request request;
+    std::string error; // empty when the options are sound
+};
+
+// Reads args (the arguments after the program's name; they must outlive the request, whose
+// strings point into them).
+ParseResult ParseOptions(const std::vector<const char *> &args);
+
+// Whether "--" + name (name possibly followed by "=value") is one of our long options or an
+// abbreviation of one or more of them: such an argument is ours, never the window toolkit's.
+bool ClaimsLongOption(std::string_view name);
+
+// Whether arg is one of our options whose value is the next argument ("-N", "-sN", "--name"),
+// so that the next argument is a value, whatever it looks like.
+bool TakesNextArgument(std::string_view arg);
+
+} // namespace cli

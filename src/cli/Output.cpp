@@ -1,0 +1,83 @@
+#include "cli/Output.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace cli {
+
+namespace {
+
+// Output leaves in writes of at least this size (unless it is all there is).
+constexpr std::size_t writeSize = 64 * 1024;
+
+} // namespace
+
+int WriteAll(int fd, const char *data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
+BufferedOutput::BufferedOutput(int fd) : fd_(fd) {}
+
+char *BufferedOutput::Reserve(std::size_t size)
+{
+    if (used_ + size > buffer_.size())
+        buffer_.resize(std::max(used_ + size, 2 * writeSize));
+    return buffer_.data() + used_;
+}
+
+void BufferedOutput::Commit(char *end)
+{
+    used_ = std::size_t(end - buffer_.data());
+    if (used_ >= writeSize)
+        Flush();
+}
+
+void BufferedOutput::Write(std::string_view text)
+{
+    if (error_ != 0)
+        return;
+    char *at = Reserve(text.size());
+    std::memcpy(at, text.data(), text.size());
+    Commit(at + text.size());
+}
+
+bool BufferedOutput::Flush()
+{
+    if (error_ == 0 && used_ > 0)
+        error_ = WriteAll(fd_, buffer_.data(), used_);
+    used_ = 0;
+    return error_ == 0;
+}
+
+void Messenger::Say(std::string_view message) const
+{
+    std::string line;
+    line.reserve(program_.size() + message.size() + 3);
+    line += program_;
+    line += ": ";
+    line += message;
+    line += '\n';
+    WriteAll(fd_, line.data(), line.size());
+}
+
+void Messenger::Tell(std::string_view text) const
+{
+    std::string line(text);
+    line += '\n';
+    WriteAll(fd_, line.data(), line.size());
+}
+
+} // namespace cli

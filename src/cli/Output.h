@@ -1,0 +1,56 @@
+// Where the command line writes: descriptors, a buffered writer for output that comes in
+// many small pieces, and the program's name that starts every message.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+// The descriptors the command line reads and writes.
+struct Streams {
+    int out = 1;
+    int err = 2;
+    int in = 0;
+};
+
+// Writes all size bytes to fd, continuing after interrupted and partial writes. 0, or the
+// errno of the write that failed.
+int WriteAll(int fd, const char *data, std::size_t size);
+
+// Output gathered into large writes. After a failed write it takes nothing more; Error()
+// tells why.
+class BufferedOutput {
+public:
+    explicit BufferedOutput(int fd);
+    void Write(std::string_view text);
+    // Room for at least size more characters at the end of the buffer, to write into
+    // directly and then Commit.
+    char *Reserve(std::size_t size);
+    void Commit(char *end);
+    bool Flush();
+    int Error() const { return error_; }
+
+private:
+    int fd_;
+    std::string buffer_;
+    std::size_t used_ = 0;
+    int error_ = 0;
+};
+
+// Says things on standard error as "program: message", one line each.
+class Messenger {
+public:
+    Messenger(std::string_view program, int fd) : program_(program), fd_(fd) {}
+    void Say(std::string_view message) const;
+    // A line of its own, without the program's name (the hint after a usage error).
+    void Tell(std::string_view line) const;
+    std::string_view Program() const { return program_; }
+
+private:
+    std::string_view program_;
+    int fd_;
+};
+
+} // namespace cli
