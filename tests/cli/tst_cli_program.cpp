@@ -1,6 +1,8 @@
 // The real executable's command line as a script meets it: every option and every kind of bad
 // input in one table (exit status, standard output, standard error), a full disk, a reader
 // that goes away, and version 7 order and timestamps. No display is offered to any run.
+#include "IdentifierPattern.h"
+
 #include <QDateTime>
 #include <QProcess>
 #include <QRegularExpression>
@@ -18,9 +20,8 @@ namespace {
 const QString program = QStringLiteral(STAMPWELL_PROGRAM);
 const QByteArray tryHelp = "Try '" EXPECTED_NAME " --help' for more information.\n";
 
-// The identifier's digits in each form, as regular expressions.
-const QString reg4 = R"(\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\})";
-const QString plain4 = R"([0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12})";
+// The plain form, lower case, as a regular expression.
+const QString plain4 = PlainIdentifierPattern(u'4', HexCase::Lower);
 
 // A run with no display of any kind: the command line must not need one.
 QProcessEnvironment Headless()
@@ -92,9 +93,9 @@ void TestCliProgram::options_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("out"); // the whole of standard output, as a pattern
 
-    QTest::newRow("-n 1") << QStringList{"-n", "1"} << Lines(reg4, 1);
-    QTest::newRow("--count 3") << QStringList{"--count", "3"} << Lines(reg4, 3);
-    QTest::newRow("--count=2") << QStringList{"--count=2"} << Lines(reg4, 2);
+    QTest::newRow("-n 1") << QStringList{"-n", "1"} << Lines(IdentifierPattern, 1);
+    QTest::newRow("--count 3") << QStringList{"--count", "3"} << Lines(IdentifierPattern, 3);
+    QTest::newRow("--count=2") << QStringList{"--count=2"} << Lines(IdentifierPattern, 2);
     QTest::newRow("-n0 writes nothing") << QStringList{"-n0"} << QString();
     QTest::newRow("--format alone writes one")
         << QStringList{"--format", "plain"} << Lines(plain4, 1);
@@ -118,11 +119,10 @@ void TestCliProgram::options_data()
                  R"(0x[89AB][0-9A-F](, 0x[0-9A-F]{2}){7}\);)",
                  1);
     QTest::newRow("--name alone writes one registry form")
-        << QStringList{"--name", "x"} << Lines(reg4, 1);
+        << QStringList{"--name", "x"} << Lines(IdentifierPattern, 1);
     QTest::newRow("--lower") << QStringList{"--lower"} << Lines("\\{" + plain4 + "\\}", 1);
-    QTest::newRow("--v7")
-        << QStringList{"--v7"}
-        << Lines(R"(\{[0-9A-F]{8}-[0-9A-F]{4}-7[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\})", 1);
+    QTest::newRow("--v7") << QStringList{"--v7"}
+                          << Lines("\\{" + PlainIdentifierPattern(u'7', HexCase::Upper) + "\\}", 1);
     QTest::newRow("last --format wins")
         << QStringList{"-f", "c", "-f", "plain"} << Lines(plain4, 1);
     QTest::newRow("--version") << QStringList{"--version"}
