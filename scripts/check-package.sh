@@ -131,8 +131,22 @@ for binary in $(grep -o '<binary>[^<]*</binary>' "$metainfo" | sed 's/<[^>]*>//g
 done
 check "the metainfo provides the binary $cli" grep -q "<binary>$cli</binary>" "$metainfo"
 
+# One developer and contact address: the program's own (the version block's credit, built from
+# the top-level CMakeLists.txt) are the ones the static files under debian/ name.
+objcopy -O binary --only-section=stampwell_version "$binary" "$work/version-block"
+developer=$(sed -n 's/^Comments=Written by \(.*\) (\([^()]*\))$/\1 <\2>/p' "$work/version-block")
+check "the program credits a developer and a contact address" test -n "$developer"
+check "the package's Maintainer is the program's developer: $developer" \
+    test "$(field Maintainer)" = "$developer"
+check "the copyright file's Upstream-Contact is $developer" \
+    grep -qxF "Upstream-Contact: $developer" "$work/root/usr/share/doc/$package/copyright"
+zcat "$work/root/usr/share/doc/$package/changelog.gz" >"$work/changelog"
+check "the changelog's last entry is signed by $developer" \
+    test "$(dpkg-parsechangelog -l "$work/changelog" --show-field Maintainer 2>&1)" = "$developer"
+
 # Validators.
-# (lintian's hardening checks cover what the two checks above do not: fortified functions.)
+# (lintian's hardening checks cover what the PIE and RELRO checks above do not: fortified
+# functions.)
 lintian_output=$(lintian --fail-on error,warning "$deb" 2>&1)
 status=$?
 lintian_output=$(grep -v 'running with root privileges' <<<"$lintian_output")

@@ -17,14 +17,10 @@ namespace detail {
 int FillFromKernel(void *buffer, std::size_t size, RandomRead read)
 {
     auto *next = static_cast<unsigned char *>(buffer);
-    int retries = 0;
     while (size > 0) {
         const ssize_t got = read(next, size, 0);
-        if (got < 0) {
-            if (errno == EINTR && retries++ < InterruptedRetries)
-                continue;
+        if (got < 0)
             return errno != 0 ? errno : EIO;
-        }
         if (got == 0 || static_cast<std::size_t>(got) > size)
             return EIO;
         next += got;

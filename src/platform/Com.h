@@ -55,8 +55,10 @@ HResult CoInitialize(void *reserved);
 // Undoes one successful CoInitialize on this thread; does nothing when none is left.
 void CoUninitialize();
 
-// How often one request asks again a source that reports EINTR. A source interrupted every
-// time (a signal storm, a broken stand-in) then counts as refusing, so a request always ends.
+// How often one request asks again a source that reports EINTR; the kernel's own source
+// reports it for an interrupted read and does not ask again itself, so this is the one bound
+// on the reads of a request. A source interrupted every time (a signal storm, a broken
+// stand-in) then counts as refusing, so a request always ends.
 constexpr int InterruptedRetries = 100;
 
 // Fills *guid with a new random (version 4, RFC 9562) identifier taken from the kernel's

@@ -12,11 +12,11 @@ namespace platform::detail {
 using RandomRead = ssize_t (*)(void *buffer, std::size_t size, unsigned int flags);
 
 // Fills buffer completely through read (flags 0: the kernel's CSPRNG, waiting for it to be
-// seeded if need be). Retries reads interrupted by a signal (EINTR), up to
-// InterruptedRetries (Com.h) times in all, and continues after partial reads. Returns 0, or the
-// errno value of the first other failure; a read that makes no progress counts as EIO. There is
-// deliberately no second, weaker source: an identifier that is not truly random is worse than no
-// identifier.
+// seeded if need be), continuing after partial reads. Returns 0, or the errno value of the
+// first failure; a read that makes no progress counts as EIO. A read interrupted by a signal
+// ends the fill with EINTR: DrawEntropy (Com.h) is the one place that asks again, with one
+// bound for the whole request. There is deliberately no second, weaker source: an identifier
+// that is not truly random is worse than no identifier.
 int FillFromKernel(void *buffer, std::size_t size, RandomRead read);
 
 } // namespace platform::detail

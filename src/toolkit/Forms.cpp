@@ -24,7 +24,8 @@ namespace toolkit {
 
 namespace {
 
-constexpr int DesignPixelsPerInch = 96;
+// What a description that does not record its PixelsPerInch was laid out at.
+constexpr int DefaultPixelsPerInch = 96;
 constexpr int HintHidePause = 2500; // milliseconds a hint stays up
 
 // Widgets that a description placed, as opposed to the inner parts of composite controls.
@@ -43,11 +44,19 @@ QList<QWidget *> ControlsOf(const QWidget *parent)
     return controls;
 }
 
-// The pixel height a description's point size stands for at 96 dpi (8 pt -> 11 px).
-int DesignPixelSize(const QFont &font)
+// The pixels per inch the window's description was laid out at.
+int DesignPixelsPerInch(const QWidget *form)
+{
+    const int stored = form->property("PixelsPerInch").toInt();
+    return stored > 0 ? stored : DefaultPixelsPerInch;
+}
+
+// The pixel height a description's point size stands for where it was laid out (8 pt ->
+// 11 px at 96 dpi, 13 px at 120).
+int DesignPixelSize(const QFont &font, int designPixelsPerInch)
 {
     return font.pixelSize() > 0 ? font.pixelSize()
-                                : MulDiv(font.pointSize(), DesignPixelsPerInch, 72);
+                                : MulDiv(font.pointSize(), designPixelsPerInch, 72);
 }
 
 QFont InstalledFont(QFont font, int pixelSize)
@@ -126,14 +135,16 @@ QString StandInFamily(const QString &family)
 
 void ScaleToPixelsPerInch(QWidget *form, int pixelsPerInch)
 {
+    const int designPixelsPerInch = DesignPixelsPerInch(form);
     const QFont designFont = form->font();
-    const int designPixels = DesignPixelSize(designFont);
+    const int designPixels = DesignPixelSize(designFont, designPixelsPerInch);
     const QString designFamily = form->property("DesignFamily").isValid()
                                      ? form->property("DesignFamily").toString()
                                      : designFont.family();
     const bool faceInstalled = StandInFamily(designFamily) == designFamily;
     // The stored text height belongs to the face the window was laid out with; a stand-in
-    // face is measured at the design size instead, so 96 dpi never moves a control.
+    // face is measured at the design size instead, so the description's own pixels per inch
+    // never moves a control.
     const int storedTextHeight = form->property("TextHeight").toInt();
     const int designTextHeight =
         faceInstalled && storedTextHeight > 0
@@ -146,10 +157,10 @@ void ScaleToPixelsPerInch(QWidget *form, int pixelsPerInch)
             ownFonts.append(control);
     QList<int> ownDesignPixels;
     for (const QWidget *control : ownFonts)
-        ownDesignPixels.append(DesignPixelSize(control->font()));
+        ownDesignPixels.append(DesignPixelSize(control->font(), designPixelsPerInch));
 
     const QFont windowFont =
-        InstalledFont(designFont, MulDiv(designPixels, pixelsPerInch, DesignPixelsPerInch));
+        InstalledFont(designFont, MulDiv(designPixels, pixelsPerInch, designPixelsPerInch));
     form->setFont(windowFont);
     const int textHeight = QFontMetrics(windowFont).height();
 
@@ -173,7 +184,8 @@ TForm::~TForm() = default;
 void TForm::Loaded()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
-    ScaleToPixelsPerInch(this, screen ? qRound(screen->logicalDotsPerInch()) : DesignPixelsPerInch);
+    ScaleToPixelsPerInch(this,
+                         screen ? qRound(screen->logicalDotsPerInch()) : DesignPixelsPerInch(this));
     centerOnScreen_ = property("Position").toString() == QLatin1String("poScreenCenter");
     const QList<QWidget *> controls = ControlsOf(this);
     for (QWidget *control : controls)

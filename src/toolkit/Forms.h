@@ -1,6 +1,6 @@
-// A window built from its stored description (a Qt Designer form laid out in pixels at
-// 96 dpi), with the behaviour the description cannot carry: placement, scaling to the
-// screen, scrolling when too small, the dialog keys and modal showing.
+// A window built from its stored description (a Qt Designer form laid out in pixels at the
+// pixels per inch it records), with the behaviour the description cannot carry: placement,
+// scaling to the screen, scrolling when too small, the dialog keys and modal showing.
 #pragma once
 
 #include <QFont>
@@ -26,8 +26,9 @@ constexpr int mrCancel = 2;
 //   Position       "poScreenCenter" centres the window's frame on the primary screen when
 //                  it is first shown; anything else keeps the stored place.
 //   AutoScroll     true: scroll bars appear when the window is smaller than its controls.
-//   PixelsPerInch  the pixels per inch the description was laid out at (96).
-//   TextHeight     the height of "0" in the window's font at that size (13).
+//   PixelsPerInch  the pixels per inch the description was laid out at (96 when missing);
+//                  its point sizes stand for pixel heights at that density.
+//   TextHeight     the height of "0" in the window's font there (13 at 96 for 8 pt).
 // and that it sets:
 //   DesignFamily   the face the description names when it is not installed (the window
 //                  shows its stand-in from the start).
@@ -101,9 +102,10 @@ int MulDiv(int a, int b, int c);
 // Roman" -> "Liberation Serif", "Verdana" -> "DejaVu Sans").
 QString StandInFamily(const QString &family);
 
-// Converts the fonts of a description (faces and point sizes at 96 dpi) into installed
-// faces at pixel heights for pixelsPerInch, and, when that changes the height of "0" in
-// the window's font, moves and sizes every control in proportion.
+// Converts the fonts of a description (faces, and point sizes at the description's
+// PixelsPerInch) into installed faces at pixel heights for pixelsPerInch, and, when that
+// changes the height of "0" in the window's font, moves and sizes every control in
+// proportion.
 void ScaleToPixelsPerInch(QWidget *form, int pixelsPerInch);
 
 } // namespace toolkit

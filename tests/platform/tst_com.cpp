@@ -91,6 +91,12 @@ ssize_t ScriptedRead(void *buffer, std::size_t size, unsigned int flags)
     return static_cast<ssize_t>(count);
 }
 
+// The kernel's source as the program builds it, over the scripted reads.
+int ScriptedKernelEntropy(void *buffer, std::size_t size)
+{
+    return detail::FillFromKernel(buffer, size, &ScriptedRead);
+}
+
 // --- Replaceable task allocator: counts and can refuse --------------------------------
 
 struct AllocatorLog {
@@ -154,6 +160,8 @@ private slots:
     void kernelFillLoop();
     void kernelFillLoopStopsAtFirstFailure_data();
     void kernelFillLoopStopsAtFirstFailure();
+    void interruptedKernelReadsHaveOneBound_data();
+    void interruptedKernelReadsHaveOneBound();
 
     void textAllocationFailure();
     void textNullOutPointer();
@@ -371,10 +379,8 @@ void TestCom::kernelFillLoop_data()
     QTest::addColumn<ReadSteps>("steps");
 
     QTest::newRow("one read") << ReadSteps{{16, 0}};
-    QTest::newRow("interrupted first") << ReadSteps{{-1, EINTR}, {16, 0}};
     QTest::newRow("short reads") << ReadSteps{{5, 0}, {1, 0}, {10, 0}};
-    QTest::newRow("short and interrupted")
-        << ReadSteps{{3, 0}, {-1, EINTR}, {-1, EINTR}, {12, 0}, {-1, EINTR}, {1, 0}};
+    QTest::newRow("one byte at a time") << ReadSteps(16, ReadStep{1, 0});
 }
 
 void TestCom::kernelFillLoop()
@@ -404,10 +410,11 @@ void TestCom::kernelFillLoopStopsAtFirstFailure_data()
     QTest::newRow("bad address after short read")
         << ReadSteps{{4, 0}, {-1, EFAULT}} << EFAULT << std::size_t{2};
     QTest::newRow("no progress") << ReadSteps{{8, 0}, {0, 0}} << EIO << std::size_t{2};
-    ReadSteps interrupted(100'000, ReadStep{-1, EINTR});
-    interrupted.push_back({16, 0});
-    QTest::newRow("interrupted for ever")
-        << interrupted << EINTR << std::size_t{1 + InterruptedRetries};
+    // An interrupted read is the caller's to ask again (see below), not the loop's.
+    QTest::newRow("interrupted first")
+        << ReadSteps{{-1, EINTR}, {16, 0}} << EINTR << std::size_t{1};
+    QTest::newRow("interrupted after a short read")
+        << ReadSteps{{3, 0}, {-1, EINTR}, {13, 0}} << EINTR << std::size_t{2};
 }
 
 void TestCom::kernelFillLoopStopsAtFirstFailure()
@@ -420,6 +427,52 @@ void TestCom::kernelFillLoopStopsAtFirstFailure()
     std::array<unsigned char, 16> buffer{};
     QCOMPARE(detail::FillFromKernel(buffer.data(), buffer.size(), &ScriptedRead), expected);
     QCOMPARE(readScript.flags.size(), reads);
+}
+
+void TestCom::interruptedKernelReadsHaveOneBound_data()
+{
+    QTest::addColumn<ReadSteps>("steps");
+    QTest::addColumn<HResult>("expected");
+    QTest::addColumn<std::size_t>("reads");
+    QTest::addColumn<QString>("text"); // of the identifier made, when one is
+
+    const auto interrupted = [](std::size_t times, ReadStep then) {
+        ReadSteps steps(times, ReadStep{-1, EINTR});
+        steps.push_back(then);
+        return steps;
+    };
+    QTest::newRow("interrupted twice, then read")
+        << interrupted(2, {16, 0}) << S_OK << std::size_t{3}
+        << "{01020304-0506-4708-890A-0B0C0D0E0F10}";
+    // Bytes 1 to 5 of the short read are written over by the next try's 6 to 21.
+    QTest::newRow("interrupted after a short read: filled again from the start")
+        << ReadSteps{{5, 0}, {-1, EINTR}, {16, 0}} << S_OK << std::size_t{3}
+        << "{06070809-0A0B-4C0D-8E0F-101112131415}";
+    QTest::newRow("interrupted as often as allowed, then read")
+        << interrupted(InterruptedRetries, {16, 0}) << S_OK << std::size_t{1 + InterruptedRetries}
+        << "{01020304-0506-4708-890A-0B0C0D0E0F10}";
+    // One bound for the whole request, not one per level that could ask again.
+    QTest::newRow("interrupted for ever")
+        << interrupted(100'000, {16, 0}) << HResultFromErrno(EINTR)
+        << std::size_t{1 + InterruptedRetries} << QString();
+    QTest::newRow("another failure after an interruption is final")
+        << interrupted(1, {-1, EIO}) << HResultFromErrno(EIO) << std::size_t{2} << QString();
+}
+
+void TestCom::interruptedKernelReadsHaveOneBound()
+{
+    QFETCH(ReadSteps, steps);
+    QFETCH(HResult, expected);
+    QFETCH(std::size_t, reads);
+    QFETCH(QString, text);
+    readScript.steps = steps;
+    SetEntropySource(&ScriptedKernelEntropy);
+
+    GUID guid{};
+    QCOMPARE(CoCreateGuid(&guid), expected);
+    QCOMPARE(readScript.flags.size(), reads);
+    if (!text.isEmpty())
+        QCOMPARE(Text(guid), text);
 }
 
 void TestCom::textAllocationFailure()

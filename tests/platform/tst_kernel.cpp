@@ -2,7 +2,9 @@
 #include "platform/Kernel.h"
 
 #include <QTest>
+#include <cerrno>
 #include <cstring>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -69,7 +71,20 @@ void TestKernel::machineStatus()
 
 void TestKernel::nullStatusIsIgnored()
 {
-    GlobalMemoryStatus(nullptr); // must not crash
+    // In a child process, so that a write through the null pointer fails this case with the
+    // signal that ended the child instead of ending the whole run.
+    const pid_t child = fork();
+    QVERIFY2(child >= 0, strerror(errno));
+    if (child == 0) {
+        GlobalMemoryStatus(nullptr);
+        _exit(0);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY2(!WIFSIGNALED(status),
+             qPrintable(QStringLiteral("ended by signal %1").arg(WTERMSIG(status))));
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0); // ASan reports a bad write by exiting with 1
 }
 
 QTEST_APPLESS_MAIN(TestKernel)

@@ -1,8 +1,21 @@
-// The registry form of a fresh identifier as the program writes it: braces, upper-case
-// hexadecimal digits, version 4 and variant 10. Shared by every suite that reads one back.
+// The written forms of a fresh identifier as regular expressions. Shared by every suite that
+// reads one back.
 #pragma once
 
 #include <QString>
 
+enum class HexCase { Upper, Lower };
+
+// The 36-character plain form "xxxxxxxx-xxxx-Vxxx-Nxxx-xxxxxxxxxxxx" of an identifier of the
+// given version (V) and variant 10 (N is 8, 9, A or B), its hex digits in one case.
+inline QString PlainIdentifierPattern(QChar version, HexCase hexCase)
+{
+    const bool upper = hexCase == HexCase::Upper;
+    return QStringLiteral("%1{8}-%1{4}-%2%1{3}-%3%1{3}-%1{12}")
+        .arg(upper ? QStringLiteral("[0-9A-F]") : QStringLiteral("[0-9a-f]"), QString(version),
+             upper ? QStringLiteral("[89AB]") : QStringLiteral("[89ab]"));
+}
+
+// The registry form as the window writes it: braces, upper-case hex digits, version 4.
 inline const QString IdentifierPattern =
-    QStringLiteral(R"(\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\})");
+    QStringLiteral("\\{") + PlainIdentifierPattern(u'4', HexCase::Upper) + QStringLiteral("\\}");

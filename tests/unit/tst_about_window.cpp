@@ -72,6 +72,7 @@ private slots:
     void memoryFigureInWholeKilobytes();
     void showsTheProductFactsAndThisMachinesMemory();
     void labelsTakeTheSizeOfTheirText();
+    void contactLineFitsAboveTheRule();
     void pictureIsTheIconOnAClearBackground();
     void contactLineHasTheHandAndTheHint();
 
@@ -114,7 +115,7 @@ void TestAboutWindow::showsTheProductFactsAndThisMachinesMemory()
     QCOMPARE(about.Label1->text(), QStringLiteral("Nuvelt"));
     QCOMPARE(about.Label2->text(), QStringLiteral("Stampwell"));
     QCOMPARE(about.Label3->text(), QStringLiteral("Version 1.1"));
-    QCOMPARE(about.Label5->text(), QStringLiteral("Robin Quill(stampwell@example.org)"));
+    QCOMPARE(about.Label5->text(), QStringLiteral("Nuvelt(stampwell@example.org)"));
     QCOMPARE(about.Label6->text(), QStringLiteral("Memory available to Windows:"));
     QCOMPARE(about.Label7->text(), QStringLiteral("%1 KB").arg(MemInfoKilobytes()));
     QCOMPARE(about.Label7->x() + about.Label7->width(), 319);
@@ -145,6 +146,22 @@ void TestAboutWindow::labelsTakeTheSizeOfTheirText()
     QCOMPARE(about.Label7->x() + about.Label7->width(), 319);
     QCOMPARE(about.Label7->width(),
              QFontMetrics(about.Label7->font()).horizontalAdvance(about.Label7->text()));
+}
+
+void TestAboutWindow::contactLineFitsAboveTheRule()
+{
+    // The developer's name and the address are build constants: whatever they are, the line
+    // shows whole, ends no further right than the rule beneath it and keeps clear of the lines
+    // around it.
+    TfrmStampwellAbout about(nullptr);
+    const QRect contact = about.Label5->geometry();
+    QCOMPARE(contact.width(), QFontMetrics(about.Label5->font()).horizontalAdvance(ContactLine()));
+    QVERIFY2(contact.right() <= about.Panel1->geometry().right(),
+             qPrintable(QStringLiteral("the contact line ends at %1, the rule at %2")
+                            .arg(contact.right())
+                            .arg(about.Panel1->geometry().right())));
+    QVERIFY(!contact.intersects(about.Label4->geometry()));
+    QVERIFY(!contact.intersects(about.Panel1->geometry()));
 }
 
 void TestAboutWindow::pictureIsTheIconOnAClearBackground()

@@ -246,19 +246,34 @@ void TestToolkit::standInFaces()
 void TestToolkit::descriptionScalesWithPixelsPerInch_data()
 {
     // Liberation Sans: "0" is 12 px high at 11 px, 16 at 14 px, 19 at 17 px, so controls
-    // move by 16/12 at 120 dpi and by 19/12 at 144 dpi.
+    // move by 16/12 at 120 dpi and by 19/12 at 144 dpi. A description laid out at another
+    // density reads its 8 pt as that density's pixels and scales from there: 13 px (text 15
+    // high) at 120 dpi becomes 10 px (11) at 96, controls move by 11/15; 16 px (17) at 144
+    // becomes 11 px (12), by 12/17. One that records no density was laid out at 96.
+    QTest::addColumn<int>("laidOutAt"); // the description's PixelsPerInch, 0: not recorded
     QTest::addColumn<int>("pixelsPerInch");
     QTest::addColumn<int>("fontPixels");
     QTest::addColumn<QRect>("memo");
     QTest::addColumn<QRect>("close");
     QTest::newRow("96 dpi: as laid out")
-        << 96 << 11 << QRect(88, 8, 257, 90) << QRect(8, 72, 75, 25);
-    QTest::newRow("120 dpi") << 120 << 14 << QRect(117, 11, 343, 120) << QRect(11, 96, 100, 33);
-    QTest::newRow("144 dpi") << 144 << 17 << QRect(139, 13, 407, 142) << QRect(13, 114, 118, 40);
+        << 96 << 96 << 11 << QRect(88, 8, 257, 90) << QRect(8, 72, 75, 25);
+    QTest::newRow("120 dpi") << 96 << 120 << 14 << QRect(117, 11, 343, 120)
+                             << QRect(11, 96, 100, 33);
+    QTest::newRow("144 dpi") << 96 << 144 << 17 << QRect(139, 13, 407, 142)
+                             << QRect(13, 114, 118, 40);
+    QTest::newRow("no density recorded, 120 dpi")
+        << 0 << 120 << 14 << QRect(117, 11, 343, 120) << QRect(11, 96, 100, 33);
+    QTest::newRow("laid out at 120, 120 dpi: as laid out")
+        << 120 << 120 << 13 << QRect(88, 8, 257, 90) << QRect(8, 72, 75, 25);
+    QTest::newRow("laid out at 120, 96 dpi")
+        << 120 << 96 << 10 << QRect(65, 6, 188, 66) << QRect(6, 53, 55, 18);
+    QTest::newRow("laid out at 144, 96 dpi")
+        << 144 << 96 << 11 << QRect(62, 6, 182, 63) << QRect(6, 51, 53, 17);
 }
 
 void TestToolkit::descriptionScalesWithPixelsPerInch()
 {
+    QFETCH(int, laidOutAt);
     QFETCH(int, pixelsPerInch);
     QFETCH(int, fontPixels);
     QFETCH(QRect, memo);
@@ -266,6 +281,8 @@ void TestToolkit::descriptionScalesWithPixelsPerInch()
     DescriptionOnly window;
     Ui::TfrmStampwellMain description;
     description.setupUi(&window);
+    QCOMPARE(window.property("PixelsPerInch").toInt(), 96); // what the description records
+    window.setProperty("PixelsPerInch", laidOutAt != 0 ? QVariant(laidOutAt) : QVariant());
     ScaleToPixelsPerInch(&window, pixelsPerInch);
     QCOMPARE(window.font().pixelSize(), fontPixels);
     QCOMPARE(window.font().family(), QStringLiteral("Liberation Sans"));
