@@ -129,7 +129,7 @@ int main(int argc, char *argv[])
             program = run;
         const int nullFd = open("/dev/null", O_WRONLY);
         const Clock::time_point start = Clock::now();
-        cli::WriteIdentifiers(nullFd, {count, {}, false});
+        cli::WriteIdentifiers(nullFd, {count, {}, cli::Kind::Random, std::nullopt});
         inProcess = std::min(inProcess, SecondsSince(start));
         close(nullFd);
         kernel = std::min(kernel, KernelBytesSeconds(count));

@@ -104,8 +104,8 @@ How they are written:
       --symbol NAME     the name the define form declares (a C identifier)
 
 Reading identifiers back:
-      --inspect         one line each: as given, variant, version or kind, and
-                          the time of versions 1, 6 and 7 (UTC)
+      --inspect         one line each, tab-separated: as given, variant,
+                          version, kind, and the time of versions 1, 6, 7 (UTC)
       --json            --inspect's lines as one JSON document
       --convert         write each again in the form and case chosen
 

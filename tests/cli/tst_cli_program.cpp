@@ -740,7 +740,9 @@ void TestCliProgram::largeInputStreams()
     const Measured measured = RunMeasured({"--convert", "-f", "hex"}, input, output);
     QCOMPARE(measured.status, 0);
     QCOMPARE(QFileInfo(output).size(), qint64(count) * 33);
+#ifndef SANITIZED_PROGRAM
     QVERIFY2(measured.peakKiB < 16 * 1024, qPrintable(QString("%1 KiB").arg(measured.peakKiB)));
+#endif
 }
 
 void TestCliProgram::clockNoIdentifierCanHold_data()
