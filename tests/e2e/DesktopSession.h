@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -76,6 +77,20 @@ public:
     // window titled exactly windowTitle is mapped, framed by the window manager and active.
     bool launch(const QString &program, const QString &windowTitle, const QStringList &args = {});
 
+    // Waits up to timeoutMs for a visible window titled exactly title that belongs to process
+    // pid, looking again and again until then; a look that fails (a window vanishing under
+    // xdotool) is just one look. Returns the window, or 0 when none showed in time or givenUp
+    // said so first; then lastError() says what was seen (the process's windows and their
+    // titles, windows of that title and their processes, what xdotool complained about).
+    quint64 waitForWindow(qint64 pid, const QString &title, int timeoutMs,
+                          const std::function<bool()> &givenUp = {});
+    // The same for the launched program's windows (the About window, say); nullopt also when
+    // the program ends meanwhile.
+    std::optional<quint64> waitForProgramWindow(const QString &title, int timeoutMs = 10000);
+    // Waits until the program shows no window titled title (or has ended). Only a complete
+    // look counts: a look that failed part-way proves nothing.
+    bool waitForProgramWindowGone(const QString &title, int timeoutMs = 10000);
+
     // Ends the program if it still runs (SIGKILL) and forgets its window.
     void stopProgram();
 
@@ -95,8 +110,9 @@ public:
     // Types text character by character; "\n" is sent as the Return key.
     bool type(const QString &text);
 
-    // Mouse clicks at a point of the program window's client area (not counting the frame).
-    bool click(QPoint clientPos, int button = 1);
+    // Mouse clicks at a point of the program window's client area (not counting the frame),
+    // or of another window's of the desktop.
+    bool click(QPoint clientPos, int button = 1, quint64 window = 0);
     bool doubleClick(QPoint clientPos);
 
     // What a person gets when copying everything from the text field at clientPos: click into
@@ -109,7 +125,7 @@ public:
     // Client area and frame (client plus the window manager's decoration), in screen pixels.
     // The client area can be another window's of the desktop.
     QRect clientGeometry(quint64 window = 0);
-    QRect frameGeometry();
+    QRect frameGeometry(quint64 window = 0);
     QString windowTitle();
     quint64 activeWindow();
 
@@ -142,7 +158,21 @@ private:
     std::unique_ptr<QProcess> spawn(const QString &program, const QStringList &args,
                                     const QProcessEnvironment &env);
     bool waitForWindowManager(int timeoutMs);
-    bool waitForWindow(const QString &windowTitle, int timeoutMs);
+
+    // One look at the visible windows of a process.
+    struct SeenWindow {
+        quint64 id = 0;
+        QString title;
+    };
+    struct WindowsSeen {
+        bool complete = true; // false: a tool call failed, some windows may be missing
+        QString toolSaid;     // why it failed
+        QList<SeenWindow> windows;
+    };
+    WindowsSeen visibleWindowsOf(qint64 pid);
+    QString describeWindows(qint64 pid, const QString &title, const WindowsSeen &lastLook);
+    bool waitUntilFramedAndActive(int timeoutMs);
+    QString hexWindow(quint64 window) const;
     bool offerClipboardSentinel(const QString &sentinel);
     QString hexWindow() const;
     bool sendInput(const QStringList &xdotoolArgs, int timeoutMs);
