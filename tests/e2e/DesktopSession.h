@@ -42,7 +42,10 @@ QString LaunchesRecordedIn(const QString &dir);
 // person would drive it: real key presses and mouse clicks through the X server (xdotool), the
 // clipboard read back with xclip, screenshots with ImageMagick.
 //
-// Every wait is bounded: nothing here can block a test for longer than a few seconds per call.
+// Every wait looks again and again until a deadline (each look a tool call with a time limit of
+// its own) and never rests on one look or a fixed pause: a window appears a while after its
+// program starts, later still when the machine is busy. The deadlines are seconds (half a
+// minute for a program's first window) and cost nothing when the awaited thing comes sooner.
 // Each session owns its own display number, so sessions can run side by side (and in parallel
 // with other test processes).
 class DesktopSession {
