@@ -368,8 +368,14 @@ quint64 DesktopSession::waitForWindow(qint64 pid, const QString &title, int time
             return false;
         },
         timeoutMs);
-    if (appeared && found != 0)
+    if (appeared && found != 0) {
+        // Worth knowing even when the window came: a look that failed part-way is what a
+        // single look would have taken for the answer.
+        if (!toolSaid.isEmpty())
+            qInfo("waiting for the window '%s', looks failed part-way: %s", qPrintable(title),
+                  qPrintable(toolSaid.join(" | ")));
         return found;
+    }
     if (givenUp && givenUp())
         return 0;
     QString why = QStringLiteral("no visible window titled '%1' of process %2 within %3 ms; %4")

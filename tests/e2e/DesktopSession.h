@@ -21,6 +21,10 @@ inline const QString mainTitle = QString::fromUtf8(stampwell::version::ProductTi
 inline constexpr QPoint newButtonPoint{8 + 37, 8 + 12};
 inline constexpr QPoint memoPoint{88 + 128, 8 + 70}; // low in the memo, below the first lines
 
+// How long a program may take to end once asked to close. A sanitized build looks for leaks as
+// it exits, which takes seconds on a machine whose cores are busy with other work.
+inline constexpr int programExitTimeoutMs = 30000;
+
 // The About window's contact line and the mail link it hands to the launcher.
 inline const QString contactLineText = QString::fromUtf8(stampwell::version::DeveloperName) + '(' +
                                        QString::fromUtf8(stampwell::version::ContactAddress) + ')';

@@ -60,7 +60,7 @@ private slots:
         }
         // The main window has the keyboard again.
         QVERIFY(desk_->key("alt+c"));
-        QVERIFY(desk_->waitForProgramExit(5000));
+        QVERIFY(desk_->waitForProgramExit(programExitTimeoutMs));
         QCOMPARE(desk_->exitCode(), 0);
     }
 

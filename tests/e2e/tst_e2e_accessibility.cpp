@@ -97,7 +97,8 @@ private:
     QTemporaryDir orcaHome_;
     std::unique_ptr<QProcess> orca_;
     qint64 orcaLogRead_ = 0;
-    QStringList orcaSaid_; // heard, and not yet waited for
+    QStringList orcaSaid_;       // heard, and not yet waited for
+    QStringList orcaPassedOver_; // heard by the last wait and not what it waited for
 
     QString orcaLog() const { return orcaHome_.filePath(QStringLiteral("debug.log")); }
 
@@ -132,6 +133,7 @@ private:
     QString heardFromOrca(const QRegularExpression &what, int timeoutMs)
     {
         QString heard;
+        orcaPassedOver_.clear();
         (void)QTest::qWaitFor(
             [&] {
                 QFile log(orcaLog());
@@ -152,6 +154,7 @@ private:
                         heard = said;
                         return true;
                     }
+                    orcaPassedOver_.append(said);
                 }
                 return false;
             },
@@ -356,7 +359,7 @@ private slots:
         }
         // Orca follows this program: the focus on New as the window appeared.
         QVERIFY2(!heardFromOrca("New push button.", 30000).isEmpty(),
-                 qPrintable(orcaSaid_.join(" | ")));
+                 qPrintable("Orca said: " + orcaPassedOver_.join(" | ")));
         if (!before.isEmpty()) {
             QVERIFY(desk_->key(before));
             QVERIFY(!heardFromOrca(focusSaid, 15000).isEmpty());

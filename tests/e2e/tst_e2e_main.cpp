@@ -349,7 +349,7 @@ private slots:
             QVERIFY(desk_->closeByWindowManager());
         else
             QVERIFY(desk_->key(keys));
-        QVERIFY2(desk_->waitForProgramExit(5000), "the program is still running");
+        QVERIFY2(desk_->waitForProgramExit(programExitTimeoutMs), "the program is still running");
         QCOMPARE(desk_->exitStatus(), QProcess::NormalExit);
         QCOMPARE(desk_->exitCode(), 0);
     }
