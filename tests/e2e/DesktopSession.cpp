@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <sys/prctl.h>
 
@@ -54,6 +55,10 @@ constexpr const char *openboxConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 constexpr int toolTimeoutMs = 5000;
 constexpr int startTimeoutMs = 10000;
+// How long a started program may take to show its window, framed and focused. Generous: a
+// sanitized build on a machine whose cores are busy with other work takes many times longer
+// than usual, and a deadline costs nothing when the window comes sooner.
+constexpr int windowTimeoutMs = 30000;
 constexpr int clipboardTimeoutMs = 3000;
 // Time between two calls that press keys or click. People do not press a button twice within a
 // tenth of a second, and Qt merges a button's keyboard shortcut pressed again while the button
@@ -260,49 +265,192 @@ bool DesktopSession::launch(const QString &program, const QString &windowTitle,
     program_->start();
     if (!program_->waitForStarted(toolTimeoutMs))
         return fail("cannot start " + program + ": " + program_->errorString());
-    return waitForWindow(windowTitle, startTimeoutMs);
+    const std::optional<quint64> window = waitForProgramWindow(windowTitle, windowTimeoutMs);
+    if (!window)
+        return false;
+    window_ = *window;
+    return waitUntilFramedAndActive(windowTimeoutMs);
 }
 
-bool DesktopSession::waitForWindow(const QString &windowTitle, int timeoutMs)
+DesktopSession::WindowsSeen DesktopSession::visibleWindowsOf(qint64 pid)
 {
-    QProcess search;
-    search.setProcessEnvironment(toolEnvironment());
-    search.start("xdotool", {"search", "--sync", "--onlyvisible", "--name",
-                             QStringLiteral("^%1$").arg(windowTitle)});
-    const bool found = WaitUntil(
+    // Asked afresh each time: one walk of the window tree that meets a window going away (the
+    // previous program's, closing) can come back short, and the next walk sees the tree as it
+    // is then. xdotool finds the windows by _NET_WM_PID, which Qt sets on every top-level.
+    WindowsSeen seen;
+    const ToolResult search =
+        runTool("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
+    // Like grep, xdotool ends with 1 and says nothing when it found no window.
+    const bool none = search.finished && search.exitCode == 1 && search.out.trimmed().isEmpty() &&
+                      search.err.trimmed().isEmpty();
+    if (!search.ok() && !none) {
+        seen.complete = false;
+        seen.toolSaid = QStringLiteral("xdotool search --pid %1 (exit code %2): %3")
+                            .arg(pid)
+                            .arg(search.exitCode)
+                            .arg(QString::fromLocal8Bit(search.err.trimmed()));
+        return seen;
+    }
+    for (const QByteArray &line : search.out.trimmed().split('\n')) {
+        const quint64 id = line.trimmed().toULongLong();
+        if (id == 0)
+            continue;
+        const ToolResult name = runTool("xdotool", {"getwindowname", QString::number(id)});
+        if (!name.ok()) {
+            // Gone between the two calls, or the call failed: either way this look is not
+            // the whole picture.
+            seen.complete = false;
+            seen.toolSaid = QStringLiteral("xdotool getwindowname %1 (exit code %2): %3")
+                                .arg(id)
+                                .arg(name.exitCode)
+                                .arg(QString::fromLocal8Bit(name.err.trimmed()));
+            continue;
+        }
+        QString title = QString::fromUtf8(name.out);
+        if (title.endsWith('\n'))
+            title.chop(1);
+        seen.windows.append({id, title});
+    }
+    return seen;
+}
+
+QString DesktopSession::describeWindows(qint64 pid, const QString &title,
+                                        const WindowsSeen &lastLook)
+{
+    QStringList mine;
+    for (const SeenWindow &window : lastLook.windows)
+        mine << QStringLiteral("0x%1 '%2'").arg(window.id, 0, 16).arg(window.title);
+    QString text = QStringLiteral("visible windows of process %1 at the last look: %2")
+                       .arg(pid)
+                       .arg(mine.isEmpty() ? QStringLiteral("none") : mine.join(", "));
+    if (!lastLook.complete)
+        text += "; that look was incomplete: " + lastLook.toolSaid;
+    // Whoever else shows a window of that title: a window of another process would say that
+    // the wrong program answered.
+    const ToolResult named = runTool("xdotool", {"search", "--onlyvisible", "--name",
+                                                 "^" + QRegularExpression::escape(title) + "$"});
+    QStringList others;
+    for (const QByteArray &line : named.out.trimmed().split('\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        const ToolResult owner = runTool("xdotool", {"getwindowpid", QString(line.trimmed())});
+        others << QStringLiteral("0x%1 of process %2")
+                      .arg(line.trimmed().toULongLong(), 0, 16)
+                      .arg(owner.ok() ? QString::fromLatin1(owner.out.trimmed())
+                                      : QStringLiteral("unknown"));
+    }
+    text += QStringLiteral("; visible windows titled '%1' of any process: %2")
+                .arg(title, others.isEmpty() ? QStringLiteral("none") : others.join(", "));
+    if (!named.err.trimmed().isEmpty())
+        text += " (xdotool: " + QString::fromLocal8Bit(named.err.trimmed()) + ")";
+    return text;
+}
+
+quint64 DesktopSession::waitForWindow(qint64 pid, const QString &title, int timeoutMs,
+                                      const std::function<bool()> &givenUp)
+{
+    WindowsSeen seen;
+    quint64 found = 0;
+    QStringList toolSaid; // every different complaint, for the report
+    const bool appeared = WaitUntil(
         [&] {
-            return search.state() == QProcess::NotRunning ||
-                   program_->state() == QProcess::NotRunning;
+            if (givenUp && givenUp())
+                return true;
+            seen = visibleWindowsOf(pid);
+            if (!seen.complete && !toolSaid.contains(seen.toolSaid))
+                toolSaid << seen.toolSaid;
+            for (const SeenWindow &window : std::as_const(seen.windows)) {
+                if (window.title == title) {
+                    found = window.id;
+                    return true;
+                }
+            }
+            return false;
         },
         timeoutMs);
-    if (search.state() != QProcess::NotRunning) {
-        search.kill();
-        search.waitForFinished(1000);
+    if (appeared && found != 0) {
+        // Worth knowing even when the window came: a look that failed part-way is what a
+        // single look would have taken for the answer.
+        if (!toolSaid.isEmpty())
+            qInfo("waiting for the window '%s', looks failed part-way: %s", qPrintable(title),
+                  qPrintable(toolSaid.join(" | ")));
+        return found;
     }
-    if (program_->state() == QProcess::NotRunning) {
-        return fail(QStringLiteral("the program ended (exit code %1) before showing its window; "
-                                   "stderr: %2")
-                        .arg(program_->exitCode())
-                        .arg(QString::fromLocal8Bit(programStderr())));
-    }
-    if (!found)
-        return fail("no window titled '" + windowTitle + "' appeared");
-    const QList<QByteArray> ids = search.readAllStandardOutput().trimmed().split('\n');
-    window_ = ids.value(0).toULongLong();
-    if (window_ == 0)
-        return fail("xdotool reported no window id");
+    if (givenUp && givenUp())
+        return 0;
+    QString why = QStringLiteral("no visible window titled '%1' of process %2 within %3 ms; %4")
+                      .arg(title)
+                      .arg(pid)
+                      .arg(timeoutMs)
+                      .arg(describeWindows(pid, title, seen));
+    if (!toolSaid.isEmpty())
+        why += "; xdotool said meanwhile: " + toolSaid.join(" | ");
+    fail(why);
+    return 0;
+}
 
+std::optional<quint64> DesktopSession::waitForProgramWindow(const QString &title, int timeoutMs)
+{
+    if (!isProgramRunning()) {
+        fail("the program is not running");
+        return std::nullopt;
+    }
+    const quint64 id =
+        waitForWindow(program_->processId(), title, timeoutMs, [&] { return !isProgramRunning(); });
+    if (id != 0)
+        return id;
+    if (!isProgramRunning())
+        fail(QStringLiteral("the program ended (exit code %1) before showing a window titled "
+                            "'%2'; stderr: %3")
+                 .arg(program_->exitCode())
+                 .arg(title, QString::fromLocal8Bit(programStderr())));
+    return std::nullopt;
+}
+
+bool DesktopSession::waitForProgramWindowGone(const QString &title, int timeoutMs)
+{
+    if (!isProgramRunning())
+        return true;
+    const qint64 pid = program_->processId();
+    WindowsSeen seen;
+    const bool gone = WaitUntil(
+        [&] {
+            if (!isProgramRunning())
+                return true;
+            seen = visibleWindowsOf(pid);
+            // Only a complete look that shows no such window says it has gone.
+            return seen.complete &&
+                   std::none_of(seen.windows.cbegin(), seen.windows.cend(),
+                                [&](const SeenWindow &window) { return window.title == title; });
+        },
+        timeoutMs);
+    return gone || fail(QStringLiteral("the window titled '%1' is still there after %2 ms; %3")
+                            .arg(title)
+                            .arg(timeoutMs)
+                            .arg(describeWindows(pid, title, seen)));
+}
+
+bool DesktopSession::waitUntilFramedAndActive(int timeoutMs)
+{
     // Mapped is not enough: keys go to the focused window, and clicks need the final position
     // that the window manager gives the frame. Wait for both.
+    QByteArray extents;
+    quint64 active = 0;
     const bool ready = WaitUntil(
         [&] {
-            const ToolResult extents = runTool("xprop", {"-id", hexWindow(), "_NET_FRAME_EXTENTS"});
-            return extents.ok() && extents.out.contains('=') && activeWindow() == window_;
+            const ToolResult r = runTool("xprop", {"-id", hexWindow(), "_NET_FRAME_EXTENTS"});
+            extents = r.out.trimmed() + r.err.trimmed();
+            active = activeWindow();
+            return r.ok() && r.out.contains('=') && active == window_;
         },
         timeoutMs);
-    if (!ready)
-        return fail("the window was mapped but never framed and focused by the window manager");
-    return true;
+    return ready ||
+           fail(QStringLiteral("the window 0x%1 was mapped but not framed and focused by the "
+                               "window manager within %2 ms (frame: %3; active window: 0x%4)")
+                    .arg(window_, 0, 16)
+                    .arg(timeoutMs)
+                    .arg(QString::fromLocal8Bit(extents))
+                    .arg(active, 0, 16));
 }
 
 void DesktopSession::stopProgram()
@@ -326,7 +474,12 @@ bool DesktopSession::endXServer()
 
 QString DesktopSession::hexWindow() const
 {
-    return QStringLiteral("0x%1").arg(window_, 0, 16);
+    return hexWindow(window_);
+}
+
+QString DesktopSession::hexWindow(quint64 window) const
+{
+    return QStringLiteral("0x%1").arg(window, 0, 16);
 }
 
 DesktopSession::ToolResult DesktopSession::runTool(const QString &tool, const QStringList &args,
@@ -403,9 +556,12 @@ bool DesktopSession::type(const QString &text)
     return true;
 }
 
-bool DesktopSession::click(QPoint clientPos, int button)
+bool DesktopSession::click(QPoint clientPos, int button, quint64 window)
 {
-    const QPoint at = clientGeometry().topLeft() + clientPos;
+    const QRect client = clientGeometry(window);
+    if (!client.isValid())
+        return fail("cannot click: the window's position is not known (" + error_ + ")");
+    const QPoint at = client.topLeft() + clientPos;
     return sendInput({"mousemove", QString::number(at.x()), QString::number(at.y()), "click",
                       QString::number(button)},
                      toolTimeoutMs);
@@ -470,10 +626,11 @@ QRect DesktopSession::clientGeometry(quint64 window)
 {
     // xwininfo reports the client window itself: its absolute position is the top left of the
     // client area, inside openbox's frame.
-    const ToolResult r =
-        runTool("xwininfo", {"-id", window ? QString::number(window) : hexWindow()});
-    if (!r.ok())
+    const ToolResult r = runTool("xwininfo", {"-id", hexWindow(window ? window : window_)});
+    if (!r.ok()) {
+        fail("xwininfo failed: " + QString::fromLocal8Bit(r.err.trimmed()));
         return {};
+    }
     const QString info = QString::fromLocal8Bit(r.out);
     auto field = [&](const QString &name) {
         const QRegularExpression re(QRegularExpression::escape(name) + R"(:\s*(-?\d+))");
@@ -483,9 +640,10 @@ QRect DesktopSession::clientGeometry(quint64 window)
             field("Height")};
 }
 
-QRect DesktopSession::frameGeometry()
+QRect DesktopSession::frameGeometry(quint64 window)
 {
-    const ToolResult r = runTool("xprop", {"-id", hexWindow(), "_NET_FRAME_EXTENTS"});
+    window = window ? window : window_;
+    const ToolResult r = runTool("xprop", {"-id", hexWindow(window), "_NET_FRAME_EXTENTS"});
     const QRegularExpression re(R"(=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+))");
     const QRegularExpressionMatch m = re.match(QString::fromLocal8Bit(r.out));
     if (!r.ok() || !m.hasMatch())
@@ -494,7 +652,7 @@ QRect DesktopSession::frameGeometry()
     const int right = m.captured(2).toInt();
     const int top = m.captured(3).toInt();
     const int bottom = m.captured(4).toInt();
-    return clientGeometry().adjusted(-left, -top, right, bottom);
+    return clientGeometry(window).adjusted(-left, -top, right, bottom);
 }
 
 QString DesktopSession::windowTitle()

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -19,6 +20,10 @@
 inline const QString mainTitle = QString::fromUtf8(stampwell::version::ProductTitle);
 inline constexpr QPoint newButtonPoint{8 + 37, 8 + 12};
 inline constexpr QPoint memoPoint{88 + 128, 8 + 70}; // low in the memo, below the first lines
+
+// How long a program may take to end once asked to close. A sanitized build looks for leaks as
+// it exits, which takes seconds on a machine whose cores are busy with other work.
+inline constexpr int programExitTimeoutMs = 30000;
 
 // The About window's contact line and the mail link it hands to the launcher.
 inline const QString contactLineText = QString::fromUtf8(stampwell::version::DeveloperName) + '(' +
@@ -41,7 +46,10 @@ QString LaunchesRecordedIn(const QString &dir);
 // person would drive it: real key presses and mouse clicks through the X server (xdotool), the
 // clipboard read back with xclip, screenshots with ImageMagick.
 //
-// Every wait is bounded: nothing here can block a test for longer than a few seconds per call.
+// Every wait looks again and again until a deadline (each look a tool call with a time limit of
+// its own) and never rests on one look or a fixed pause: a window appears a while after its
+// program starts, later still when the machine is busy. The deadlines are seconds (half a
+// minute for a program's first window) and cost nothing when the awaited thing comes sooner.
 // Each session owns its own display number, so sessions can run side by side (and in parallel
 // with other test processes).
 class DesktopSession {
@@ -76,6 +84,20 @@ public:
     // window titled exactly windowTitle is mapped, framed by the window manager and active.
     bool launch(const QString &program, const QString &windowTitle, const QStringList &args = {});
 
+    // Waits up to timeoutMs for a visible window titled exactly title that belongs to process
+    // pid, looking again and again until then; a look that fails (a window vanishing under
+    // xdotool) is just one look. Returns the window, or 0 when none showed in time or givenUp
+    // said so first; then lastError() says what was seen (the process's windows and their
+    // titles, windows of that title and their processes, what xdotool complained about).
+    quint64 waitForWindow(qint64 pid, const QString &title, int timeoutMs,
+                          const std::function<bool()> &givenUp = {});
+    // The same for the launched program's windows (the About window, say); nullopt also when
+    // the program ends meanwhile.
+    std::optional<quint64> waitForProgramWindow(const QString &title, int timeoutMs = 10000);
+    // Waits until the program shows no window titled title (or has ended). Only a complete
+    // look counts: a look that failed part-way proves nothing.
+    bool waitForProgramWindowGone(const QString &title, int timeoutMs = 10000);
+
     // Ends the program if it still runs (SIGKILL) and forgets its window.
     void stopProgram();
     // Ends the X server under the running program (SIGTERM, as at the end of a session) and
@@ -98,8 +120,9 @@ public:
     // Types text character by character; "\n" is sent as the Return key.
     bool type(const QString &text);
 
-    // Mouse clicks at a point of the program window's client area (not counting the frame).
-    bool click(QPoint clientPos, int button = 1);
+    // Mouse clicks at a point of the program window's client area (not counting the frame),
+    // or of another window's of the desktop.
+    bool click(QPoint clientPos, int button = 1, quint64 window = 0);
     bool doubleClick(QPoint clientPos);
 
     // What a person gets when copying everything from the text field at clientPos: click into
@@ -112,7 +135,7 @@ public:
     // Client area and frame (client plus the window manager's decoration), in screen pixels.
     // The client area can be another window's of the desktop.
     QRect clientGeometry(quint64 window = 0);
-    QRect frameGeometry();
+    QRect frameGeometry(quint64 window = 0);
     QString windowTitle();
     quint64 activeWindow();
 
@@ -145,7 +168,21 @@ private:
     std::unique_ptr<QProcess> spawn(const QString &program, const QStringList &args,
                                     const QProcessEnvironment &env);
     bool waitForWindowManager(int timeoutMs);
-    bool waitForWindow(const QString &windowTitle, int timeoutMs);
+
+    // One look at the visible windows of a process.
+    struct SeenWindow {
+        quint64 id = 0;
+        QString title;
+    };
+    struct WindowsSeen {
+        bool complete = true; // false: a tool call failed, some windows may be missing
+        QString toolSaid;     // why it failed
+        QList<SeenWindow> windows;
+    };
+    WindowsSeen visibleWindowsOf(qint64 pid);
+    QString describeWindows(qint64 pid, const QString &title, const WindowsSeen &lastLook);
+    bool waitUntilFramedAndActive(int timeoutMs);
+    QString hexWindow(quint64 window) const;
     bool offerClipboardSentinel(const QString &sentinel);
     QString hexWindow() const;
     bool sendInput(const QStringList &xdotoolArgs, int timeoutMs);

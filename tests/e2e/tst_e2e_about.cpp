@@ -2,15 +2,10 @@
 // closed again with Enter, Esc or OK, modal over the main window, and the contact line
 // handing its mail link to the desktop's launcher.
 
-#include "DesktopSession.h"
+#include "DesktopSuite.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
-#include <memory>
 #include <optional>
 
 namespace {
@@ -21,65 +16,25 @@ constexpr QPoint okButtonPoint{248 + 37, 168 + 12};
 
 } // namespace
 
-class AboutWindowE2E : public QObject {
+// The program finds xdg-open on its PATH: the suite's only writes down what it was given.
+class AboutWindowE2E : public DesktopSuite {
     Q_OBJECT
 
+public:
+    AboutWindowE2E() : DesktopSuite({.urlLauncher = true}) {}
+
 private:
-    std::unique_ptr<DesktopSession> desk_;
-    QTemporaryDir bin_; // holds a stand-in URL launcher, first on the program's PATH
-
-    // The visible About window, waited for up to a few seconds; nullopt when none shows.
-    std::optional<quint64> aboutWindow(int timeoutMs = 5000)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        do {
-            const DesktopSession::ToolResult found =
-                desk_->runTool("xdotool", {"search", "--onlyvisible", "--name", "^About$"});
-            if (found.ok() && !found.out.trimmed().isEmpty())
-                return found.out.trimmed().split('\n').first().toULongLong();
-            QTest::qWait(50);
-        } while (waited.elapsed() < timeoutMs);
-        return std::nullopt;
-    }
-
-    bool aboutGone()
-    {
-        return QTest::qWaitFor([&] { return !aboutWindow(0); }, 5000);
-    }
+    // The program's About window, waited for; nullopt when none shows (desk_->lastError()
+    // says what showed instead).
+    std::optional<quint64> aboutWindow() { return desk_->waitForProgramWindow(aboutTitle); }
+    bool aboutGone() { return desk_->waitForProgramWindowGone(aboutTitle); }
 
     // A click at a point of the About window's client area.
-    bool clickInAbout(quint64 window, QPoint at)
-    {
-        const QPoint origin = desk_->clientGeometry(window).topLeft();
-        QTest::qWait(150);
-        return desk_
-            ->runTool("xdotool", {"mousemove", QString::number(origin.x() + at.x()),
-                                  QString::number(origin.y() + at.y()), "click", "1"})
-            .ok();
-    }
+    bool clickInAbout(quint64 window, QPoint at) { return desk_->click(at, 1, window); }
 
-    QString launched() { return LaunchesRecordedIn(bin_.path()); }
+    QString launched() { return launchesRecorded(); }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(QFileInfo(ProgramUnderTest()).isExecutable(), qPrintable(ProgramUnderTest()));
-        // The program finds xdg-open on its PATH: this one only writes down what it was given.
-        QVERIFY(InstallRecordingLauncher(bin_.path()));
-
-        desk_ = std::make_unique<DesktopSession>(QStringLiteral(STAMPWELL_E2E_ARTIFACTS));
-        QVERIFY2(desk_->startDesktop(), qPrintable(desk_->lastError()));
-    }
-
-    void init()
-    {
-        QVERIFY2(desk_->launch(ProgramUnderTest(), mainTitle), qPrintable(desk_->lastError()));
-    }
-
-    void cleanup() { desk_->stopProgram(); }
-
-    void cleanupTestCase() { desk_.reset(); }
 
     void opensFromTheKeyboardAndClosesAgain_data()
     {
@@ -95,17 +50,17 @@ private slots:
         for (int showing = 1; showing <= 2; ++showing) {
             QVERIFY(desk_->key(showing == 1 ? "alt+a" : "a")); // focus is back on New
             const std::optional<quint64> about = aboutWindow();
-            QVERIFY2(about, "no About window appeared");
+            QVERIFY2(about, qPrintable(desk_->lastError()));
             if (showing == 1 && closing == QLatin1String("Return"))
                 desk_->screenshot(QStringLiteral("about-window"));
             QVERIFY(closing == QLatin1String("click") ? clickInAbout(*about, okButtonPoint)
                                                       : desk_->key(closing));
-            QVERIFY2(aboutGone(), "the About window stayed");
+            QVERIFY2(aboutGone(), qPrintable(desk_->lastError()));
             QVERIFY(desk_->isProgramRunning());
         }
         // The main window has the keyboard again.
         QVERIFY(desk_->key("alt+c"));
-        QVERIFY(desk_->waitForProgramExit(5000));
+        QVERIFY(desk_->waitForProgramExit(programExitTimeoutMs));
         QCOMPARE(desk_->exitCode(), 0);
     }
 
@@ -113,14 +68,17 @@ private slots:
     {
         QVERIFY(desk_->key("alt+a"));
         const std::optional<quint64> about = aboutWindow();
-        QVERIFY(about);
+        QVERIFY2(about, qPrintable(desk_->lastError()));
         // Out of the way, so that the click lands on the main window's New button.
+        const QPoint newButton = desk_->clientGeometry().topLeft() + newButtonPoint;
         QVERIFY(desk_->runTool("xdotool", {"windowmove", QString::number(*about), "0", "0"}).ok());
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(desk_->frameGeometry(*about).isValid() &&
+                                     !desk_->frameGeometry(*about).contains(newButton),
+                                 5000);
         QVERIFY(desk_->click(newButtonPoint));
         QVERIFY(desk_->key("alt+n"));
         QVERIFY(desk_->key("Escape"));
-        QVERIFY(aboutGone());
+        QVERIFY2(aboutGone(), qPrintable(desk_->lastError()));
         QCOMPARE(desk_->copyAllFrom(memoPoint), std::nullopt); // the memo is still empty
     }
 
@@ -137,7 +95,7 @@ private slots:
 
         QVERIFY(desk_->key("alt+a"));
         const std::optional<quint64> about = aboutWindow();
-        QVERIFY(about);
+        QVERIFY2(about, qPrintable(desk_->lastError()));
         QString info;
         QTRY_VERIFY2_WITH_TIMEOUT(
             (info = QString::fromLatin1(
@@ -157,12 +115,12 @@ private slots:
     {
         QVERIFY(desk_->key("alt+a"));
         const std::optional<quint64> about = aboutWindow();
-        QVERIFY(about);
-        QVERIFY(clickInAbout(*about, contactLine));
-        QVERIFY(clickInAbout(*about, contactLine));
+        QVERIFY2(about, qPrintable(desk_->lastError()));
+        QVERIFY2(clickInAbout(*about, contactLine), qPrintable(desk_->lastError()));
+        QVERIFY2(clickInAbout(*about, contactLine), qPrintable(desk_->lastError()));
         const QString once = QStringLiteral("1|") + mailLink + QLatin1Char('\n');
         QTRY_COMPARE_WITH_TIMEOUT(launched(), once + once, 5000);
-        QVERIFY(aboutWindow(0)); // still open
+        QVERIFY2(aboutWindow() == about, qPrintable(desk_->lastError())); // still open
     }
 };
 

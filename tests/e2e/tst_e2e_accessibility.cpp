@@ -2,10 +2,9 @@
 // session bus and the accessibility bus, read through AT-SPI by atspi_probe.py the way a
 // reader (Orca) reads it, and what Orca itself says.
 
-#include "DesktopSession.h"
+#include "DesktopSuite.h"
 #include "IdentifierPattern.h"
 
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -44,20 +43,20 @@ QString PressKey(const QJsonObject &object)
 
 } // namespace
 
-class AccessibilityE2E : public QObject {
+class AccessibilityE2E : public DesktopSuite {
     Q_OBJECT
 
-private:
-    std::unique_ptr<DesktopSession> desk_;
-    QTemporaryDir bin_; // the stand-in URL launcher
+public:
+    AccessibilityE2E() : DesktopSuite({.urlLauncher = true, .sessionBus = true}) {}
 
+private:
     QStringList probeArguments(const QStringList &args) const
     {
         return QStringList{QStringLiteral(STAMPWELL_E2E_ATSPI_PROBE)} + args;
     }
 
     // Every object of the program's windows, once the program is on the accessibility bus
-    // with window (when given) among them; empty if that does not happen within 10 s.
+    // with window (when given) among them; empty if that does not happen within 30 s.
     QJsonArray objects(const QString &window = {})
     {
         QJsonArray found;
@@ -71,7 +70,7 @@ private:
                         return true;
                 return false;
             },
-            10000);
+            30000);
         return there ? found : QJsonArray();
     }
 
@@ -98,7 +97,8 @@ private:
     QTemporaryDir orcaHome_;
     std::unique_ptr<QProcess> orca_;
     qint64 orcaLogRead_ = 0;
-    QStringList orcaSaid_; // heard, and not yet waited for
+    QStringList orcaSaid_;       // heard, and not yet waited for
+    QStringList orcaPassedOver_; // heard by the last wait and not what it waited for
 
     QString orcaLog() const { return orcaHome_.filePath(QStringLiteral("debug.log")); }
 
@@ -113,7 +113,7 @@ private:
         orca_ =
             desk_->startTool(STAMPWELL_E2E_ORCA, {"--user-prefs", orcaHome_.path(), "--debug-file",
                                                   orcaLog(), "--disable", "braille"});
-        return orca_->waitForStarted(5000) && !heardFromOrca("Screen reader on.", 20000).isEmpty();
+        return orca_->waitForStarted(5000) && !heardFromOrca("Screen reader on.", 60000).isEmpty();
     }
 
     void stopOrca()
@@ -133,6 +133,7 @@ private:
     QString heardFromOrca(const QRegularExpression &what, int timeoutMs)
     {
         QString heard;
+        orcaPassedOver_.clear();
         (void)QTest::qWaitFor(
             [&] {
                 QFile log(orcaLog());
@@ -153,6 +154,7 @@ private:
                         heard = said;
                         return true;
                     }
+                    orcaPassedOver_.append(said);
                 }
                 return false;
             },
@@ -166,33 +168,15 @@ private:
                              timeoutMs);
     }
 
-private slots:
-    void initTestCase()
+    void prepareTest() override
     {
-        QVERIFY2(QFileInfo(ProgramUnderTest()).isExecutable(), qPrintable(ProgramUnderTest()));
-        QVERIFY(InstallRecordingLauncher(bin_.path()));
-        desk_ = std::make_unique<DesktopSession>(QStringLiteral(STAMPWELL_E2E_ARTIFACTS));
-        QVERIFY2(desk_->startDesktop(), qPrintable(desk_->lastError()));
-        QVERIFY2(desk_->startSessionBus(), qPrintable(desk_->lastError()));
-        // What a desktop with a screen reader running sets up through its settings.
-        desk_->setProgramVariable("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-    }
-
-    void init()
-    {
-        QVERIFY2(desk_->launch(ProgramUnderTest(), mainTitle), qPrintable(desk_->lastError()));
         QVERIFY2(!objects(mainTitle).isEmpty(),
                  "the program never appeared on the accessibility bus");
     }
 
-    void cleanup() { desk_->stopProgram(); }
+    void finishSuite() override { stopOrca(); }
 
-    void cleanupTestCase()
-    {
-        stopOrca();
-        desk_.reset();
-    }
-
+private slots:
     void controlsAsAReaderFindsThem_data()
     {
         QTest::addColumn<QString>("window");
@@ -308,9 +292,9 @@ private slots:
         if (!before.isEmpty())
             QVERIFY(desk_->key(before));
         std::unique_ptr<QProcess> listener = desk_->startTool(
-            STAMPWELL_E2E_PYTHON, probeArguments({"listen", applicationName, "8"}));
+            STAMPWELL_E2E_PYTHON, probeArguments({"listen", applicationName, "60"}));
         QVERIFY(listener->waitForStarted(5000));
-        QVERIFY(QTest::qWaitFor([&] { return listener->canReadLine(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return listener->canReadLine(); }, 15000));
         QCOMPARE(listener->readLine().trimmed(), QByteArray("ready"));
 
         for (int pressing = 1; pressing <= 2; ++pressing) {
@@ -333,7 +317,7 @@ private slots:
                     }
                     return !inserted.isEmpty() && !noticed.isEmpty();
                 },
-                5000);
+                15000);
             QVERIFY2(heard, qPrintable("inserted: " + inserted + ", noticed: " + noticed));
             QVERIFY2(wholeIdentifier.match(inserted).hasMatch(),
                      qPrintable("inserted: " + inserted));
@@ -371,14 +355,14 @@ private slots:
             // Orca first, as on a desktop where it runs, so that it sees the window appear.
             desk_->stopProgram();
             QVERIFY2(startOrca(), "Orca did not start");
-            QVERIFY2(desk_->launch(ProgramUnderTest(), mainTitle), qPrintable(desk_->lastError()));
+            QVERIFY2(launchMainWindow(), qPrintable(desk_->lastError()));
         }
         // Orca follows this program: the focus on New as the window appeared.
-        QVERIFY2(!heardFromOrca("New push button.", 10000).isEmpty(),
-                 qPrintable(orcaSaid_.join(" | ")));
+        QVERIFY2(!heardFromOrca("New push button.", 30000).isEmpty(),
+                 qPrintable("Orca said: " + orcaPassedOver_.join(" | ")));
         if (!before.isEmpty()) {
             QVERIFY(desk_->key(before));
-            QVERIFY(!heardFromOrca(focusSaid, 5000).isEmpty());
+            QVERIFY(!heardFromOrca(focusSaid, 15000).isEmpty());
         }
 
         QPoint newButton; // in the window, where a reader finds New
@@ -393,7 +377,7 @@ private slots:
         QStringList spoken;
         for (int pressing = 1; pressing <= 2; ++pressing) {
             QVERIFY(newButton.isNull() ? desk_->key(press) : desk_->click(newButton));
-            const QString said = heardFromOrca(spokenIdentifier, 5000);
+            const QString said = heardFromOrca(spokenIdentifier, 15000);
             QVERIFY2(!said.isEmpty(), "Orca said no identifier");
             spoken.append(spokenIdentifier.match(said).captured());
         }
@@ -413,7 +397,7 @@ private slots:
             desk_->runTool(STAMPWELL_E2E_PYTHON,
                            probeArguments({"press", applicationName, "link", contactLine}), 10000);
         QVERIFY2(pressed.ok(), pressed.err.constData());
-        QTRY_COMPARE_WITH_TIMEOUT(LaunchesRecordedIn(bin_.path()),
+        QTRY_COMPARE_WITH_TIMEOUT(launchesRecorded(),
                                   QStringLiteral("1|") + mailLink + QLatin1Char('\n'), 5000);
         QVERIFY(!find(objects("About"), "About", "dialog", "About").isEmpty());
     }

@@ -2,14 +2,12 @@
 // line or the Menu key / Shift+F10 at the caret, the accelerator letters, and the clipboard
 // read back with xclip; and Ctrl+C with nothing selected, which copies the newest identifier. The
 // expected forms are written here with QUuid, not by the program's own code.
-#include "DesktopSession.h"
+#include "DesktopSuite.h"
 #include "IdentifierPattern.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 #include <QUuid>
-#include <memory>
 
 namespace {
 
@@ -28,12 +26,13 @@ QString CInitializer(const QUuid &id)
 
 } // namespace
 
-class CopyAsE2E : public QObject {
+class CopyAsE2E : public DesktopSuite {
     Q_OBJECT
 
-private:
-    std::unique_ptr<DesktopSession> desk_;
+public:
+    CopyAsE2E() : DesktopSuite({}) {}
 
+private:
     // Waits up to a few seconds for the clipboard to hold an identifier other than previous.
     QString newIdentifierOnClipboard(const QString &previous)
     {
@@ -64,32 +63,6 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(QFileInfo(ProgramUnderTest()).isExecutable(), qPrintable(ProgramUnderTest()));
-        desk_ = std::make_unique<DesktopSession>(QStringLiteral(STAMPWELL_E2E_ARTIFACTS));
-        QVERIFY2(desk_->startDesktop(), qPrintable(desk_->lastError()));
-    }
-
-    void init()
-    {
-        QVERIFY2(desk_->launch(ProgramUnderTest(), mainTitle), qPrintable(desk_->lastError()));
-    }
-
-    void cleanup()
-    {
-        if (QTest::currentTestFailed()) {
-            const QString shot = desk_->screenshot(
-                QString("failed-copy-as-") + QTest::currentTestFunction() +
-                (QTest::currentDataTag() ? QString("-") + QTest::currentDataTag() : QString()));
-            if (!shot.isEmpty())
-                qInfo("screen at the failure: %s", qPrintable(shot));
-        }
-        desk_->stopProgram();
-    }
-
-    void cleanupTestCase() { desk_.reset(); }
-
     void rightClickCopiesTheLineAsCInitializer()
     {
         QVERIFY(desk_->click(newButtonPoint));

@@ -1,13 +1,12 @@
 // The installed desktop entry against the real window: a dock or task bar groups the window
 // under the entry whose StartupWMClass is the window's class (WM_CLASS), so the two must agree.
 
-#include "DesktopSession.h"
+#include "DesktopSuite.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
-#include <memory>
 
 namespace {
 
@@ -24,22 +23,19 @@ QString DesktopEntryValue(const QString &path, const QString &key)
 
 } // namespace
 
-class DesktopEntryE2E : public QObject {
+class DesktopEntryE2E : public DesktopSuite {
     Q_OBJECT
 
-    std::unique_ptr<DesktopSession> desk_;
+public:
+    DesktopEntryE2E() : DesktopSuite({.launchEachTest = false}) {}
 
-private slots:
-    void initTestCase()
+private:
+    void prepareSuite() override
     {
-        QVERIFY2(QFileInfo(ProgramUnderTest()).isExecutable(), qPrintable(ProgramUnderTest()));
         QVERIFY2(QFileInfo::exists(STAMPWELL_DESKTOP_ENTRY), STAMPWELL_DESKTOP_ENTRY);
-        desk_ = std::make_unique<DesktopSession>(QStringLiteral(STAMPWELL_E2E_ARTIFACTS));
-        QVERIFY2(desk_->startDesktop(), qPrintable(desk_->lastError()));
     }
 
-    void cleanupTestCase() { desk_.reset(); }
-
+private slots:
     void startupWmClassIsTheWindowsClass()
     {
         const QString expected = DesktopEntryValue(STAMPWELL_DESKTOP_ENTRY, "StartupWMClass");

@@ -2,16 +2,14 @@
 // executable on a private X server with a window manager, real key presses and clicks, and the
 // memo read back through the clipboard.
 
-#include "DesktopSession.h"
+#include "DesktopSuite.h"
 #include "IdentifierPattern.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
-#include <memory>
 
 namespace {
 
@@ -63,15 +61,17 @@ enum class Focus { New, About, Close, Memo };
 
 Q_DECLARE_METATYPE(Focus)
 
-class MainWindowE2E : public QObject {
+// Each test starts the program itself, if it needs it on the desktop at all.
+class MainWindowE2E : public DesktopSuite {
     Q_OBJECT
 
-private:
-    std::unique_ptr<DesktopSession> desk_;
+public:
+    MainWindowE2E() : DesktopSuite({.launchEachTest = false}) {}
 
+private:
     bool launch()
     {
-        if (desk_->launch(ProgramUnderTest(), mainTitle))
+        if (launchMainWindow())
             return true;
         qWarning("%s", qPrintable(desk_->lastError()));
         return false;
@@ -110,32 +110,6 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(QFileInfo(ProgramUnderTest()).isExecutable(), qPrintable(ProgramUnderTest()));
-        desk_ = std::make_unique<DesktopSession>(QStringLiteral(STAMPWELL_E2E_ARTIFACTS));
-        QVERIFY2(desk_->startDesktop(), qPrintable(desk_->lastError()));
-    }
-
-    void cleanup()
-    {
-        if (QTest::currentTestFailed() && desk_->windowId() != 0) {
-            QString name = QString::fromLatin1(QTest::currentTestFunction());
-            if (const char *tag = QTest::currentDataTag())
-                name += "-" + QString::fromLatin1(tag);
-            name.replace(QRegularExpression("[^A-Za-z0-9_-]+"), "_");
-            const QString shot = desk_->screenshot("failed-" + name);
-            if (!shot.isEmpty())
-                qInfo("screen at the failure: %s", qPrintable(shot));
-            const QByteArray err = desk_->programStderr();
-            if (!err.isEmpty())
-                qInfo("program stderr:\n%s", err.constData());
-        }
-        desk_->stopProgram();
-    }
-
-    void cleanupTestCase() { desk_.reset(); }
-
     // --- New ------------------------------------------------------------------------------
 
     void clickOnNewAppendsOneIdentifier()
@@ -375,7 +349,7 @@ private slots:
             QVERIFY(desk_->closeByWindowManager());
         else
             QVERIFY(desk_->key(keys));
-        QVERIFY2(desk_->waitForProgramExit(5000), "the program is still running");
+        QVERIFY2(desk_->waitForProgramExit(programExitTimeoutMs), "the program is still running");
         QCOMPARE(desk_->exitStatus(), QProcess::NormalExit);
         QCOMPARE(desk_->exitCode(), 0);
     }
@@ -519,14 +493,15 @@ private slots:
         program.setProcessEnvironment(environmentWithoutDisplay());
         program.start(ProgramUnderTest(), {"-display", desk_->display()});
         QVERIFY(program.waitForStarted(5000));
-        const DesktopSession::ToolResult found = desk_->runTool(
-            "xdotool", {"search", "--sync", "--onlyvisible", "--name", "^" + mainTitle + "$"},
-            10000);
+        const quint64 window = desk_->waitForWindow(program.processId(), mainTitle, 30000, [&] {
+            return program.state() == QProcess::NotRunning;
+        });
+        const QString why = desk_->lastError();
         const QString err = QString::fromLocal8Bit(program.readAllStandardError());
         program.kill();
         program.waitForFinished(2000);
-        QVERIFY2(found.ok() && !found.out.trimmed().isEmpty(),
-                 qPrintable("no window on " + desk_->display() + "; stderr: " + err));
+        QVERIFY2(window != 0,
+                 qPrintable("no window on " + desk_->display() + ": " + why + "; stderr: " + err));
     }
 };
 
