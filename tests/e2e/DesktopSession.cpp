@@ -765,6 +765,11 @@ QString ProgramUnderTest()
     return chosen.isEmpty() ? QStringLiteral(STAMPWELL_E2E_PROGRAM) : chosen;
 }
 
+QString ArtifactDir()
+{
+    return QStringLiteral(STAMPWELL_E2E_ARTIFACTS);
+}
+
 bool InstallRecordingLauncher(const QString &dir)
 {
     QFile launcher(QDir(dir).filePath(QStringLiteral("xdg-open")));

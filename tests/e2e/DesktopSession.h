@@ -36,6 +36,9 @@ inline const QString mailLink =
 // sanitized build), so another build can be tested without reconfiguring.
 QString ProgramUnderTest();
 
+// Where screenshots and logs of failed tests go.
+QString ArtifactDir();
+
 // Puts a stand-in for the desktop's URL launcher (xdg-open) into dir and dir first on the PATH
 // of the test and of everything it starts. The stand-in only writes down how it was called,
 // one "<argument count>|<first argument>" line each time, for LaunchesRecordedIn(dir).

@@ -9,7 +9,7 @@ void DesktopSuite::initTestCase()
     QVERIFY2(QFileInfo(ProgramUnderTest()).isExecutable(), qPrintable(ProgramUnderTest()));
     if (needs_.urlLauncher)
         QVERIFY(InstallRecordingLauncher(launcherDir_.path()));
-    desk_ = std::make_unique<DesktopSession>(QStringLiteral(STAMPWELL_E2E_ARTIFACTS));
+    desk_ = std::make_unique<DesktopSession>(ArtifactDir());
     QVERIFY2(desk_->startDesktop(), qPrintable(desk_->lastError()));
     if (needs_.sessionBus) {
         QVERIFY2(desk_->startSessionBus(), qPrintable(desk_->lastError()));

@@ -23,7 +23,7 @@ private slots:
     {
         QFETCH(bool, serverEnds);
         QVERIFY2(QFileInfo(ProgramUnderTest()).isExecutable(), qPrintable(ProgramUnderTest()));
-        DesktopSession desk(QStringLiteral(STAMPWELL_E2E_ARTIFACTS));
+        DesktopSession desk(ArtifactDir());
         QVERIFY2(desk.startDesktop(), qPrintable(desk.lastError()));
         QVERIFY2(desk.launch(ProgramUnderTest(), mainTitle), qPrintable(desk.lastError()));
 
