@@ -10,6 +10,9 @@ packages=(
     nettle-dev pkg-config
     # the name-based identifiers' tests check them against Python's uuid module
     python3
+    # the clipboard of a program without a window (the command line's copy): X11 through libxcb,
+    # found with pkg-config (pkgconf)
+    libxcb1-dev pkgconf
     # the faces that stand in for the windows' fonts
     fonts-liberation fonts-dejavu-core
     # end-to-end tests: a real X server, a window manager, keys, clicks and the clipboard
@@ -21,12 +24,19 @@ packages=(
     orca
     # end-to-end Wayland test: a compositor with a headless back end, Qt's Wayland plugin
     weston qt6-wayland
+    # stampwell --copy under Wayland: the client library and wayland-scanner (libwayland-bin),
+    # found through pkg-config (pkgconf)
+    libwayland-dev libwayland-bin pkgconf
+    # Wayland clipboard test: sway, a compositor with data control (weston has none), on its
+    # headless back end, and wl-clipboard's wl-copy and wl-paste as the other programs
+    sway wl-clipboard
     # benchmarks; the start-up benchmark watches windows map and paint through Xlib and
     # the X Damage extension
     libbenchmark-dev libx11-dev libxdamage-dev
     # libuuid: only the command line benchmark's reference, the program does not use it
     uuid-dev
-    # uuidgen: the reference that one stampwell run per identifier is timed against
+    # uuidgen: the reference that one stampwell run per identifier, and the copy benchmark's
+    # uuidgen | xclip, are timed against; not used by the program
     uuid-runtime
     # for testing the completions of stampwell: bash with bash-completion, zsh and fish
     bash-completion zsh fish

@@ -37,6 +37,7 @@ std::unique_ptr<Owner> ConnectWayland(std::string &why);
 // Puts text on the clipboard and returns once it is there; the text stays pasteable after the
 // caller has ended, served by a background process of ours (or handed to a clipboard manager).
 // Throws ClipboardError, having put nothing on the clipboard, when no clipboard can be reached.
+// The background process is forked from the caller: call this before starting any thread.
 void CopyToClipboard(std::string_view text);
 
 } // namespace clipboard
