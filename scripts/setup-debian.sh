@@ -40,6 +40,8 @@ packages=(
     uuid-runtime
     # for testing the completions of stampwell: bash with bash-completion, zsh and fish
     bash-completion zsh fish
+    # desktop notifications from the command line: sd-bus, libsystemd's D-Bus client
+    libsystemd-dev
     # the Debian package: git archive of the last commit, dpkg-buildpackage (which insists on
     # build-essential) and debhelper (dh with CMake, dh_strip's -dbgsym package), and the
     # checks on what it ships: lintian, desktop-file-validate (desktop-file-utils),

@@ -1,6 +1,7 @@
 #include "CopyIdentifierAs.h"
 
 #include "identifiers/GuidForms.h"
+#include "toolkit/Accessible.h"
 #include "toolkit/Application.h"
 #include "toolkit/Forms.h" // Application.h needs the complete form class
 
@@ -24,6 +25,13 @@ constexpr std::array<FormItem, 6> formItems{{
     {"&DEFINE_GUID", identifiers::GuidForm::Define},
 }};
 
+// The identifier a line of the memo holds, in any written form. The reader takes UTF-8: a
+// line pasted from a web page may have no-break spaces round the identifier.
+std::optional<identifiers::GuidOctets> ReadLine(const QString &line)
+{
+    return identifiers::ReadGuid(line.toUtf8().toStdString());
+}
+
 void CopyToClipboard(const QString &text)
 {
     QGuiApplication::clipboard()->setText(text);
@@ -31,12 +39,22 @@ void CopyToClipboard(const QString &text)
 
 } // namespace
 
+std::optional<QString> IdentifierOnLine(const QString &line)
+{
+    if (!ReadLine(line))
+        return std::nullopt;
+    return line.trimmed();
+}
+
+void CopyIdentifier(const QString &identifier)
+{
+    CopyToClipboard(identifier);
+    toolkit::Announce(QStringLiteral("Copied ") + identifier);
+}
+
 void AddCopyIdentifierAs(QMenu *menu, const QString &line)
 {
-    // The reader takes UTF-8: a line pasted from a web page may have no-break spaces round
-    // the identifier.
-    const std::optional<identifiers::GuidOctets> octets =
-        identifiers::ReadGuid(line.toUtf8().toStdString());
+    const std::optional<identifiers::GuidOctets> octets = ReadLine(line);
     menu->addSeparator();
     QMenu *submenu = menu->addMenu(QStringLiteral("Copy Identifier &As"));
     submenu->setEnabled(octets.has_value());

@@ -4,8 +4,16 @@
 
 #include <QMenu>
 #include <QString>
+#include <optional>
 
 // Adds the submenu to menu for the identifier that line holds (in any written form, either
 // case, blanks around it); disabled when the line holds anything else. Choosing a form puts
 // the identifier in that form on the clipboard and changes nothing else.
 void AddCopyIdentifierAs(QMenu *menu, const QString &line);
+
+// The identifier line holds, as it is written there (the blanks around it left out); nullopt
+// when the line holds anything else.
+std::optional<QString> IdentifierOnLine(const QString &line);
+
+// Puts identifier on the clipboard and lets a screen reader say that it was copied.
+void CopyIdentifier(const QString &identifier);

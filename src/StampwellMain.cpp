@@ -30,6 +30,7 @@ TfrmStampwellMain::TfrmStampwellMain(toolkit::TApplication *Owner) : TForm(Owner
     setupUi(this);
     Loaded();
     connect(Memo1, &toolkit::TMemo::OnContextPopup, this, &TfrmStampwellMain::Memo1ContextPopup);
+    connect(this, &TForm::OnCopyNothingSelected, this, &TfrmStampwellMain::FormCopyNothingSelected);
 }
 
 void TfrmStampwellMain::BtnNewClick(QObject *)
@@ -56,4 +57,15 @@ void TfrmStampwellMain::BtnCloseClick(QObject *)
 void TfrmStampwellMain::Memo1ContextPopup(QObject *, QMenu *Menu, const QString &LineText)
 {
     AddCopyIdentifierAs(Menu, LineText);
+}
+
+// Ctrl+C with nothing selected copies the newest identifier: from the memo the last one at or
+// above the caret, from a button the last one in the memo.
+void TfrmStampwellMain::FormCopyNothingSelected(QObject *Sender)
+{
+    const int from = Sender == Memo1 ? Memo1->CaretLine() : Memo1->LineCount() - 1;
+    for (int line = from; line >= 0; --line) {
+        if (const std::optional<QString> identifier = IdentifierOnLine(Memo1->Line(line)))
+            return CopyIdentifier(*identifier);
+    }
 }

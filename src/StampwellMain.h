@@ -20,6 +20,7 @@ public slots:
     void BtnAboutClick(QObject *Sender);
     void BtnCloseClick(QObject *Sender);
     void Memo1ContextPopup(QObject *Sender, QMenu *Menu, const QString &LineText);
+    void FormCopyNothingSelected(QObject *Sender);
 };
 
 extern TfrmStampwellMain *frmStampwellMain;

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -299,6 +300,8 @@ bool TForm::DialogKey(QWidget *focus, const QKeyEvent *key)
         return true;
     };
 
+    if (CopyKey(focus, key))
+        return true;
     // Alt with a caption's letter clicks that button wherever the focus is.
     if (alt && !control && click(FindButton(byAccelerator, letter)))
         return true;
@@ -337,6 +340,18 @@ bool TForm::DialogKey(QWidget *focus, const QKeyEvent *key)
     if (!alt && !control && IsButton(focus) && !text.isEmpty())
         return click(FindButton(byAccelerator, letter));
     return false;
+}
+
+bool TForm::CopyKey(QWidget *focus, const QKeyEvent *key)
+{
+    if (!key->matches(QKeySequence::Copy) ||
+        !isSignalConnected(QMetaMethod::fromSignal(&TForm::OnCopyNothingSelected)))
+        return false;
+    const auto *memo = qobject_cast<const TMemo *>(focus);
+    if (memo ? memo->textCursor().hasSelection() : !IsButton(focus))
+        return false; // a selection is copied as always
+    Deliver([&] { emit OnCopyNothingSelected(focus); });
+    return true;
 }
 
 bool TForm::eventFilter(QObject *watched, QEvent *event)

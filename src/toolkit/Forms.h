@@ -56,6 +56,10 @@ public:
 
 signals:
     void OnCreate(QObject *Sender);
+    // The copy key (Ctrl+C) was pressed where there is nothing selected to copy: on a button,
+    // or in a memo without a selection. Sender is the focused control. While nothing handles
+    // it, the key does what it always did.
+    void OnCopyNothingSelected(QObject *Sender);
 
 protected:
     // Finishes building after setupUi(): fonts and positions for this screen, scrolling,
@@ -71,6 +75,7 @@ private:
     void PrepareControl(QWidget *control);
     void TakeFocusOrder(const QList<QWidget *> &controls);
     bool DialogKey(QWidget *focus, const QKeyEvent *key);
+    bool CopyKey(QWidget *focus, const QKeyEvent *key);
     QList<QWidget *> FocusOrder(bool tabStopsOnly) const;
     void SelectNext(QWidget *from, bool forward, bool tabStopsOnly);
     TButton *FindButton(bool (*matches)(const TButton *, QChar), QChar letter) const;

@@ -85,6 +85,21 @@ void TMemo::AddLine(const QString &text)
     Announce(text);
 }
 
+int TMemo::LineCount() const
+{
+    return document()->blockCount();
+}
+
+QString TMemo::Line(int index) const
+{
+    return document()->findBlockByNumber(index).text();
+}
+
+int TMemo::CaretLine() const
+{
+    return textCursor().blockNumber();
+}
+
 void TMemo::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu *menu = createStandardContextMenu(event->pos());

@@ -70,6 +70,12 @@ public:
     // same however long the memo is. A screen reader announces the line.
     void AddLine(const QString &text);
 
+    // The memo's lines as typed (a line that wraps on screen is still one line), and the line
+    // the caret stands in.
+    int LineCount() const;
+    QString Line(int index) const;
+    int CaretLine() const;
+
 signals:
     // The context menu is about to open with Qt's standard edit items in Menu; LineText is
     // the line under the mouse pointer, or at the caret when the menu was asked for from the

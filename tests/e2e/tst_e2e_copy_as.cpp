@@ -1,8 +1,9 @@
 // "Copy Identifier As" in the memo's context menu, driven from outside: a right click on a
 // line or the Menu key / Shift+F10 at the caret, the accelerator letters, and the clipboard
-// read back with xclip. The expected forms are written here with QUuid, not by the program's
-// own code.
+// read back with xclip; and Ctrl+C with nothing selected, which copies the newest identifier. The
+// expected forms are written here with QUuid, not by the program's own code.
 #include "DesktopSession.h"
+#include "IdentifierPattern.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -32,6 +33,21 @@ class CopyAsE2E : public QObject {
 
 private:
     std::unique_ptr<DesktopSession> desk_;
+
+    // Waits up to a few seconds for the clipboard to hold an identifier other than previous.
+    QString newIdentifierOnClipboard(const QString &previous)
+    {
+        const QRegularExpression identifier('^' + IdentifierPattern + '$');
+        QString last;
+        for (int i = 0; i < 30; ++i) {
+            last = desk_->clipboard().value_or(QString());
+            if (last != previous && identifier.match(last).hasMatch())
+                return last;
+            QTest::qWait(100);
+        }
+        qWarning("clipboard holds \"%s\", no new identifier", qPrintable(last));
+        return {};
+    }
 
     // Waits up to a few seconds for the clipboard to hold expected.
     bool clipboardBecomes(const QString &expected)
@@ -147,6 +163,30 @@ private slots:
         QVERIFY(desk_->key("Escape"));
         // No letter reached the memo: the menu held the keys and copied nothing.
         QCOMPARE(desk_->copyAllFrom(memoPoint), std::optional<QString>(line));
+    }
+
+    void ctrlCCopiesTheNewestIdentifier_data()
+    {
+        QTest::addColumn<bool>("fromMemo");
+        QTest::newRow("focus on New") << false;
+        QTest::newRow("focus in the memo") << true;
+    }
+
+    // New, Ctrl+C, paste: twice, so that the second copy is seen to take the newer line.
+    void ctrlCCopiesTheNewestIdentifier()
+    {
+        QFETCH(bool, fromMemo);
+        if (fromMemo)
+            QVERIFY(desk_->click(memoPoint));
+        QStringList copied;
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(desk_->key("alt+n"));
+            QVERIFY(desk_->key("ctrl+c"));
+            copied << newIdentifierOnClipboard(copied.value(round - 1));
+            QVERIFY(!copied.last().isEmpty());
+        }
+        // The memo holds just the two lines: nothing was typed, removed or moved.
+        QCOMPARE(desk_->copyAllFrom(memoPoint), std::optional<QString>(copied.join('\n') + '\n'));
     }
 };
 

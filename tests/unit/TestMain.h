@@ -8,6 +8,7 @@
 #include "toolkit/Dialogs.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QMessageBox>
 #include <QTest>
 #include <utility>
@@ -46,6 +47,19 @@ struct AnsweredBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     qsizetype buttons = 0;
 };
+
+// The names of a window's notices (what a screen reader says without the focus moving).
+inline QStringList NoticesOf(QWidget *window)
+{
+    QStringList names;
+    for (QObject *child : window->children()) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(child);
+        if (accessible && accessible->role() == QAccessible::Notification &&
+            accessible->parent() == QAccessible::queryAccessibleInterface(window))
+            names.append(accessible->text(QAccessible::Name));
+    }
+    return names;
+}
 
 #define STAMPWELL_TEST_MAIN(TestClass)                                                             \
     int main(int argc, char *argv[])                                                               \

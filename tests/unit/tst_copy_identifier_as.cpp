@@ -1,6 +1,8 @@
 // The memo's "Copy Identifier As" submenu: which line it reads (under the pointer, or at the
 // caret from the keyboard), what it puts on the clipboard, that it leaves the memo alone, and
-// that it stays disabled for a line without an identifier.
+// that it stays disabled for a line without an identifier. And Ctrl+C with nothing selected:
+// which identifier it takes, that a selection is still copied as such, and what a screen
+// reader hears.
 #include "StampwellMain.h"
 #include "TestMain.h"
 #include "toolkit/StdCtrls.h"
@@ -90,6 +92,8 @@ private slots:
     void disabledForALineWithoutIdentifier();
     void keyboardTakesTheLineAtTheCaret();
     void keepsTheStandardEditItems();
+    void ctrlCWithoutSelectionCopiesTheNewestIdentifier_data();
+    void ctrlCWithoutSelectionCopiesTheNewestIdentifier();
 };
 
 void TestCopyIdentifierAs::init()
@@ -201,6 +205,62 @@ void TestCopyIdentifierAs::keepsTheStandardEditItems()
         names << action->objectName();
     for (const char *standard : {"edit-undo", "edit-cut", "edit-copy", "edit-paste", "select-all"})
         QVERIFY2(names.contains(QLatin1String(standard)), standard);
+}
+
+void TestCopyIdentifierAs::ctrlCWithoutSelectionCopiesTheNewestIdentifier_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("focus");   // "memo", or the object name of a button
+    QTest::addColumn<int>("caretLine");   // in the memo, at the line's end
+    QTest::addColumn<bool>("selectLine"); // the caret's line selected
+    QTest::addColumn<QString>("copied");  // "before": nothing was copied
+
+    const QString define = memoLines[3];
+    // clang-format off
+    QTest::newRow("New: the memo's last")       << memoLines << "BtnNew"   << 0 << false << memoLines[6];
+    QTest::newRow("Close: the memo's last")     << memoLines << "BtnClose" << 0 << false << memoLines[6];
+    QTest::newRow("memo, caret on it")          << memoLines << "memo"     << 6 << false << memoLines[6];
+    QTest::newRow("memo, skips a line with more") << memoLines << "memo"   << 5 << false << define;
+    QTest::newRow("memo, blanks left out")      << memoLines << "memo"     << 2 << false
+                                                << "urn:uuid:0f8fad5b-d9cb-469f-a165-70867728950e";
+    QTest::newRow("memo, none above the caret") << memoLines << "memo"     << 0 << false << "before";
+    QTest::newRow("memo, a selection as such")  << memoLines << "memo"     << 0 << true  << memoLines[0];
+    QTest::newRow("New, no identifier at all")  << QStringList{"notes", ""} << "BtnNew" << 0 << false << "before";
+    QTest::newRow("New, empty memo")            << QStringList{} << "BtnNew" << 0 << false << "before";
+    // clang-format on
+}
+
+void TestCopyIdentifierAs::ctrlCWithoutSelectionCopiesTheNewestIdentifier()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, focus);
+    QFETCH(int, caretLine);
+    QFETCH(bool, selectLine);
+    QFETCH(QString, copied);
+
+    memo->setPlainText(lines.join('\n'));
+    QTextCursor caret(memo->document()->findBlockByNumber(caretLine));
+    caret.movePosition(QTextCursor::EndOfBlock,
+                       selectLine ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    memo->setTextCursor(caret);
+    QWidget *target =
+        focus == "memo" ? static_cast<QWidget *>(memo) : form->findChild<QWidget *>(focus);
+    QVERIFY(target);
+    target->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    const QString text = memo->toPlainText();
+    const QStringList noticesBefore = NoticesOf(form.get());
+
+    QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
+
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+    const bool announced = copied != "before" && !selectLine;
+    QCOMPARE(NoticesOf(form.get()), announced ? QStringList{"Copied " + copied} : noticesBefore);
+    QCOMPARE(memo->toPlainText(), text);
+    QCOMPARE(memo->textCursor().anchor(), caret.anchor());
+    QCOMPARE(memo->textCursor().position(), caret.position());
+    QCOMPARE(QApplication::focusWidget(), target);
+    QVERIFY(form->isVisible()); // C is Close's letter: Ctrl+C must not press it
 }
 
 STAMPWELL_TEST_MAIN(TestCopyIdentifierAs)

@@ -271,6 +271,8 @@ void TestMainWindow::keys_data()
     QTest::newRow("c in memo is typed")      << "Memo1"    << int(Qt::Key_C)       << none  << ""      << "Memo1"    << "c";
     QTest::newRow("x on New does nothing")   << "BtnNew"   << int(Qt::Key_X)       << none  << ""      << "BtnNew"   << "";
     QTest::newRow("Ctrl+N on New")           << "BtnNew"   << int(Qt::Key_N)       << ctrl  << ""      << "BtnNew"   << "";
+    QTest::newRow("Ctrl+C on New copies only") << "BtnNew" << int(Qt::Key_C)       << ctrl  << ""      << "BtnNew"   << "";
+    QTest::newRow("Ctrl+C in memo types nothing") << "Memo1" << int(Qt::Key_C)     << ctrl  << ""      << "Memo1"    << "";
     // clang-format on
 }
 

@@ -363,23 +363,6 @@ void TestToolkit::acceleratorIsTheLetterAfterAmpersand()
              binding);
 }
 
-namespace {
-
-// The names of the window's notices as a screen reader reads them.
-QStringList NoticesOf(QWidget *window)
-{
-    QStringList names;
-    for (QObject *child : window->children()) {
-        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(child);
-        if (accessible && accessible->role() == QAccessible::Notification &&
-            accessible->parent() == QAccessible::queryAccessibleInterface(window))
-            names.append(accessible->text(QAccessible::Name));
-    }
-    return names;
-}
-
-} // namespace
-
 // A line the memo gets from the program is said by a screen reader: the window has one notice,
 // which carries the latest line wherever the focus is, and nothing else changes: not the
 // focus, not a control's description, not the window's controls as a reader counts them.
