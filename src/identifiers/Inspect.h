@@ -1,5 +1,8 @@
 // What an identifier says about itself: its variant, its version and what that version means,
 // and for the time-based versions when it was made.
+//
+// GuidFacts holds the variant and kind as enumerations; Name() gives the word for each, as
+// --inspect prints it.
 #pragma once
 
 #include "identifiers/GuidForms.h"

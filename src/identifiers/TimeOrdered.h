@@ -1,5 +1,10 @@
 // Version 7 identifiers (RFC 9562): the Unix time in milliseconds, then random bits, so that
 // they sort by the time they were made.
+//
+// For callers coming from platform/TimeOrdered.h: the generator is given its random source
+// (the program passes &platform::RandomBytes) and Create returns a CreateStatus (Sources.h),
+// not an HResult: RandomRefused carries the source's errno (platform::HResultFromErrno turns
+// it into the status the message table knows), ClockOutOfRange is the clock before 1970.
 #pragma once
 
 #include "identifiers/Sources.h"
@@ -29,9 +34,9 @@ public:
 
     // Fills octets with count identifiers, 16 octets each in written order, drawing their
     // random bits in one request to the random source. The timestamp holds 48 bits of
-    // milliseconds since 1970: a clock before 1970 or past that range (the year 10889) makes
-    // no identifier and reports ClockOutOfRange, never a timestamp wrapped round. After any
-    // failure the sequence continues from the last identifier made before.
+    // milliseconds since 1970: a clock before 1970 or past that range (the year 10889) reports
+    // ClockOutOfRange, never a timestamp wrapped round, and the identifiers of that request are
+    // not to be used. After any failure the sequence continues from the last good identifier.
     CreateStatus Create(std::uint8_t *octets, std::size_t count);
 
 private:

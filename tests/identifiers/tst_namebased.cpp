@@ -4,6 +4,7 @@
 #include "identifiers/NameBased.h"
 
 #include <QTest>
+#include <vector>
 
 using namespace identifiers;
 
@@ -22,7 +23,10 @@ QString Plain(const GuidOctets &octets)
 class TestNameBased : public QObject {
     Q_OBJECT
 
+    QHash<QByteArray, QByteArray> python_; // Python's identifier for each case, by its tag
+
 private slots:
+    void initTestCase();
     void sameAsPython_data();
     void sameAsPython();
     void namedNamespacesAreRfcValues();
@@ -30,11 +34,17 @@ private slots:
     void aliases();
 };
 
-void TestNameBased::sameAsPython_data()
+namespace {
+
+struct NameCase {
+    QByteArray tag;
+    NameHash hash;
+    GuidOctets ns;
+    QByteArray name; // UTF-8
+};
+
+std::vector<NameCase> NameCases()
 {
-    QTest::addColumn<NameHash>("hash");
-    QTest::addColumn<GuidOctets>("ns");
-    QTest::addColumn<QByteArray>("name"); // UTF-8
     struct Namespace {
         QByteArray label;
         GuidOctets octets;
@@ -61,12 +71,41 @@ void TestNameBased::sameAsPython_data()
         {"blanks and a line break", " a\tb\nc "},
         {"10 kB", longName},
     };
+    std::vector<NameCase> cases;
     for (const Namespace &ns : namespaces)
         for (const auto &name : names)
             for (NameHash hash : {NameHash::Md5, NameHash::Sha1})
-                QTest::addRow("%s, %s, %s", hash == NameHash::Md5 ? "MD5" : "SHA-1",
-                              ns.label.constData(), name.label)
-                    << hash << ns.octets << name.name;
+                cases.push_back(
+                    {(hash == NameHash::Md5 ? "MD5, " : "SHA-1, ") + ns.label + ", " + name.label,
+                     hash, ns.octets, name.name});
+    return cases;
+}
+
+} // namespace
+
+void TestNameBased::initTestCase()
+{
+    // The name goes to Python as hex digits after a mark (an empty name is still a field), so
+    // that no byte of it is lost on the way.
+    QList<QPair<QByteArray, QByteArray>> lines;
+    for (const NameCase &c : NameCases())
+        lines.append({c.tag, QByteArray(c.hash == NameHash::Md5 ? "md5 " : "sha1 ") +
+                                 Plain(c.ns).toLatin1() + " x" + c.name.toHex()});
+    python_ = AskPython("import sys, uuid\n"
+                        "for line in sys.stdin:\n"
+                        "    hash, ns, name = line.split()\n"
+                        "    make = uuid.uuid3 if hash == 'md5' else uuid.uuid5\n"
+                        "    print(make(uuid.UUID(ns), bytes.fromhex(name[1:]).decode()))\n",
+                        lines);
+}
+
+void TestNameBased::sameAsPython_data()
+{
+    QTest::addColumn<NameHash>("hash");
+    QTest::addColumn<GuidOctets>("ns");
+    QTest::addColumn<QByteArray>("name");
+    for (const NameCase &c : NameCases())
+        QTest::newRow(c.tag.constData()) << c.hash << c.ns << c.name;
 }
 
 void TestNameBased::sameAsPython()
@@ -75,13 +114,7 @@ void TestNameBased::sameAsPython()
     QFETCH(GuidOctets, ns);
     QFETCH(QByteArray, name);
     const GuidOctets made = NameBasedGuid(hash, ns, std::string_view(name.data(), name.size()));
-    // The name goes to Python as hex digits, so that no byte of it is lost on the way.
-    const QByteArray python =
-        RunPython("import sys, uuid\n"
-                  "make = uuid.uuid3 if sys.argv[1] == 'md5' else uuid.uuid5\n"
-                  "print(make(uuid.UUID(sys.argv[2]), bytes.fromhex(sys.argv[3]).decode()))\n",
-                  {hash == NameHash::Md5 ? "md5" : "sha1", Plain(ns), name.toHex()});
-    QCOMPARE(Plain(made).toLatin1(), python);
+    QCOMPARE(Plain(made).toLatin1(), python_.value(QTest::currentDataTag()));
     QCOMPARE(made[6] >> 4, hash == NameHash::Md5 ? 3 : 5);
     QCOMPARE(made[8] >> 6, 2);
     // Both overloads hash the same octets.
@@ -94,13 +127,14 @@ void TestNameBased::namedNamespacesAreRfcValues()
     QByteArray ours;
     for (const NamedNamespace &known : namedNamespaces)
         ours += QByteArray(known.alias.data(), qsizetype(known.alias.size())) + " " +
-                Plain(known.octets).toLatin1() + "\n";
-    const QByteArray python = RunPython(
-        "import uuid\n"
-        "for alias, ns in (('@dns', uuid.NAMESPACE_DNS), ('@url', uuid.NAMESPACE_URL),\n"
-        "                  ('@oid', uuid.NAMESPACE_OID), ('@x500', uuid.NAMESPACE_X500)):\n"
-        "    print(alias, ns)\n",
-        {});
+                Plain(known.octets).toLatin1() + " ";
+    const QByteArray python =
+        AskPython("import uuid\n"
+                  "print(' '.join('%s %s' % pair for pair in (('@dns', uuid.NAMESPACE_DNS),\n"
+                  "    ('@url', uuid.NAMESPACE_URL), ('@oid', uuid.NAMESPACE_OID),\n"
+                  "    ('@x500', uuid.NAMESPACE_X500))))\n",
+                  {{"namespaces", "all"}})
+            .value("namespaces");
     QCOMPARE(ours.trimmed(), python);
 }
 

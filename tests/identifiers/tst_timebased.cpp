@@ -78,7 +78,10 @@ void AddLayouts()
 class TestTimeBased : public QObject {
     Q_OBJECT
 
+    QHash<QByteArray, QByteArray> python_; // Python's reading of each case
+
 private slots:
+    void initTestCase();
     void init()
     {
         clockScript = {0};
@@ -101,59 +104,88 @@ private slots:
     void manyFromTheSystemClockAreDistinctAndOrdered();
 };
 
-void TestTimeBased::fieldsAsPythonReadsThem_data()
+namespace {
+
+const struct {
+    const char *name;
+    qint64 clock; // 100-ns intervals since 1970
+    const char *utc;
+} times[] = {
+    {"first tick of the calendar", -gregorianOffset, "1582-10-15T00:00:00.0000000Z"},
+    {"1969", -141'829'395'000'000, "1969-07-20T20:17:40.5000000Z"},
+    {"the Unix epoch", 0, "1970-01-01T00:00:00.0000000Z"},
+    {"2026", 17'973'423'121'234'567, "2026-12-15T13:45:12.1234567Z"},
+    {"last tick of 60 bits", (qint64{1} << 60) - 1 - gregorianOffset,
+     "5236-03-31T21:21:00.6846975Z"},
+};
+
+// The identifier a new run of layout makes first at clock, from FixedRandom.
+GuidOctets MadeAt(TimeBasedGuids::Layout layout, qint64 clock)
 {
-    QTest::addColumn<TimeBasedGuids::Layout>("layout");
-    QTest::addColumn<qint64>("clock"); // 100-ns intervals since 1970
-    QTest::addColumn<QString>("utc");
-    const struct {
-        const char *name;
-        qint64 clock;
-        const char *utc;
-    } times[] = {
-        {"first tick of the calendar", -gregorianOffset, "1582-10-15T00:00:00.0000000Z"},
-        {"1969", -141'829'395'000'000, "1969-07-20T20:17:40.5000000Z"},
-        {"the Unix epoch", 0, "1970-01-01T00:00:00.0000000Z"},
-        {"2026", 17'973'423'121'234'567, "2026-12-15T13:45:12.1234567Z"},
-        {"last tick of 60 bits", (qint64{1} << 60) - 1 - gregorianOffset,
-         "5236-03-31T21:21:00.6846975Z"},
-    };
-    for (const auto &time : times) {
-        QTest::addRow("version 1, %s", time.name)
-            << TimeBasedGuids::Layout::V1 << time.clock << QString(time.utc);
-        QTest::addRow("version 6, %s", time.name)
-            << TimeBasedGuids::Layout::V6 << time.clock << QString(time.utc);
-    }
+    clockScript = {clock};
+    clockReads = 0;
+    TimeBasedGuids guids(layout, &FixedRandom, &ScriptedClock);
+    GuidOctets id{};
+    if (guids.Create(id.data(), 1) != CreateStatus{})
+        qWarning("no identifier made at %lld", static_cast<long long>(clock));
+    return id;
 }
+
+QByteArray Tag(TimeBasedGuids::Layout layout, const char *time)
+{
+    return QByteArray(layout == TimeBasedGuids::Layout::V1 ? "version 1, " : "version 6, ") + time;
+}
+
+constexpr TimeBasedGuids::Layout layouts[] = {TimeBasedGuids::Layout::V1,
+                                              TimeBasedGuids::Layout::V6};
+
+} // namespace
 
 // Python reads version 1 with its own field accessors; version 6 (unknown to Python 3.11) as
 // RFC 9562 lays out its fields, from the 128-bit integer.
+void TestTimeBased::initTestCase()
+{
+    QList<QPair<QByteArray, QByteArray>> lines;
+    for (TimeBasedGuids::Layout layout : layouts)
+        for (const auto &time : times)
+            lines.append({Tag(layout, time.name),
+                          QByteArray::fromStdString(
+                              GuidText(MadeAt(layout, time.clock), {GuidForm::Plain, false})) +
+                              (layout == TimeBasedGuids::Layout::V1 ? " 1" : " 6")});
+    python_ = AskPython(
+        "import sys, uuid\n"
+        "for line in sys.stdin:\n"
+        "    text, layout = line.split()\n"
+        "    u = uuid.UUID(text); i = u.int\n"
+        "    if layout == '1': t, seq = u.time, u.clock_seq\n"
+        "    else: t, seq = (i >> 96) << 28 | (i >> 80 & 0xffff) << 12 | (i >> 64 & 0xfff), "
+        "i >> 48 & 0x3fff\n"
+        "    print(i >> 76 & 0xf, u.variant == uuid.RFC_4122, t, hex(seq), '%012x' % u.node)\n",
+        lines);
+}
+
+void TestTimeBased::fieldsAsPythonReadsThem_data()
+{
+    QTest::addColumn<TimeBasedGuids::Layout>("layout");
+    QTest::addColumn<qint64>("clock");
+    QTest::addColumn<QString>("utc");
+    for (TimeBasedGuids::Layout layout : layouts)
+        for (const auto &time : times)
+            QTest::newRow(Tag(layout, time.name).constData())
+                << layout << time.clock << QString(time.utc);
+}
+
 void TestTimeBased::fieldsAsPythonReadsThem()
 {
     QFETCH(TimeBasedGuids::Layout, layout);
     QFETCH(qint64, clock);
     QFETCH(QString, utc);
-    clockScript = {clock};
-    TimeBasedGuids guids(layout, &FixedRandom, &ScriptedClock);
-    GuidOctets id{};
-    QCOMPARE(guids.Create(id.data(), 1), CreateStatus{});
-
-    const QByteArray facts = RunPython(
-        "import sys, uuid\n"
-        "u = uuid.UUID(sys.argv[1]); i = u.int\n"
-        "if sys.argv[2] == '1': t, seq = u.time, u.clock_seq\n"
-        "else: t, seq = (i >> 96) << 28 | (i >> 80 & 0xffff) << 12 | (i >> 64 & 0xfff), "
-        "i >> 48 & 0x3fff\n"
-        "print(i >> 76 & 0xf, u.variant == uuid.RFC_4122, t, hex(seq), '%012x' % u.node)\n",
-        {QString::fromStdString(GuidText(id, {GuidForm::Plain, false})),
-         layout == TimeBasedGuids::Layout::V1 ? "1" : "6"});
+    const GuidOctets id = MadeAt(layout, clock);
     const QByteArray expected = QByteArray::number(layout == TimeBasedGuids::Layout::V1 ? 1 : 6) +
                                 " True " + QByteArray::number(clock + gregorianOffset) +
                                 " 0x1234 9f6bdeced846"; // 9e with the multicast bit
-    QCOMPARE(facts, expected);
-
-    const GuidFacts inspected = Inspect(id);
-    QCOMPARE(inspected.utcTime.value_or(""), utc.toStdString());
+    QCOMPARE(python_.value(QTest::currentDataTag()), expected);
+    QCOMPARE(Inspect(id).utcTime.value_or(""), utc.toStdString());
 }
 
 void TestTimeBased::sameTickAndClockGoingBackStillIncrease()
