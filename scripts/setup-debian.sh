@@ -47,6 +47,9 @@ packages=(
     # checks on what it ships: lintian, desktop-file-validate (desktop-file-utils),
     # appstreamcli (appstream), groff for the manual page
     git dpkg-dev build-essential debhelper lintian desktop-file-utils appstream groff-base
+    # ... and man-db: lexgrog reads the manual pages' NAME lines as apropos indexes them, and
+    # man -w finds the installed stampwell(1)
+    man-db
 )
 
 missing=()
