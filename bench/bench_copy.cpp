@@ -1,7 +1,8 @@
-// Copying a new identifier to the clipboard, against what people bind to a key today:
-// `uuidgen | xclip -selection clipboard`. Both on one private X server (Xvfb), interleaved in
-// pairs (the order alternating), timed from the start of the command until it has returned, and
-// until a reader (`xclip -o`) gets the text. Prints medians and the median of the pairs' ratios.
+// Copying a new identifier to the clipboard, `stampwell --copy`, against what people bind to a
+// key today: `uuidgen | xclip -selection clipboard`. Both on one private X server (Xvfb),
+// interleaved in pairs (the order alternating), timed from the start of the command until it has
+// returned, and until a reader (`xclip -o`) gets the text. Prints medians and the median of the
+// pairs' ratios.
 //
 //     bench_copy [--pairs N] [--program PATH]
 #include <algorithm>
@@ -13,7 +14,6 @@
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
-#include <random>
 #include <spawn.h>
 #include <string>
 #include <sys/prctl.h>
@@ -29,20 +29,10 @@ using Clock = std::chrono::steady_clock;
 
 std::string ourProgram = STAMPWELL_COPY_PROGRAM;
 
-// What is measured for us: the program copying a fresh identifier (which it also prints).
-std::vector<std::string> OurCommand(const std::string &identifier)
+// What is measured for us: the program making a new identifier, printing it and copying it.
+std::vector<std::string> OurCommand()
 {
-    return {ourProgram, identifier};
-}
-
-std::string NewIdentifier(std::mt19937_64 &random)
-{
-    char text[40];
-    const auto a = random(), b = random();
-    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%04X-%012llX}", unsigned(a >> 32),
-                  unsigned(a >> 16) & 0xFFFF, unsigned(a & 0xFFFF), unsigned(b >> 48),
-                  static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFULL));
-    return text;
+    return {ourProgram, "--copy"};
 }
 
 [[noreturn]] void Fail(const std::string &why)
@@ -142,15 +132,17 @@ template <typename Accept> Clock::time_point PastedAt(Accept accepts)
     Fail("the text never reached the clipboard");
 }
 
-Timing Ours(std::mt19937_64 &random)
+Timing Ours()
 {
     const auto start = Clock::now();
-    Child copy = Start(OurCommand(NewIdentifier(random)), -1, -1, true);
+    Child copy = Start(OurCommand(), -1, -1, true);
     const std::string printed = ReadToEnd(copy.out); // as id=$(...) does
-    if (Wait(copy.pid) != 0)
+    if (Wait(copy.pid) != 0 || printed.empty() || printed.back() != '\n')
         Fail("our copy failed");
     const auto returned = Clock::now();
-    const auto pasted = PastedAt([&](const std::string &text) { return text == printed; });
+    // One identifier is copied without its line end.
+    const std::string copied = printed.substr(0, printed.size() - 1);
+    const auto pasted = PastedAt([&](const std::string &text) { return text == copied; });
     return {Ms(returned - start), Ms(pasted - start)};
 }
 
@@ -232,21 +224,19 @@ int main(int argc, char **argv)
             Fail(std::string("unknown option ") + argv[i]);
     }
     const pid_t xvfb = StartXvfb();
-    std::mt19937_64 random(std::random_device{}());
-
     // One of each first, not counted: the libraries into the page cache.
-    Ours(random);
+    Ours();
     Reference(Paste());
 
     std::vector<double> ourReturn, refReturn, ourPaste, refPaste, returnRatio, pasteRatio;
     for (int i = 0; i < pairs; ++i) {
         Timing ours, ref;
         if (i % 2 == 0) {
-            ours = Ours(random);
+            ours = Ours();
             ref = Reference(Paste());
         } else {
             ref = Reference(Paste());
-            ours = Ours(random);
+            ours = Ours();
         }
         ourReturn.push_back(ours.returned);
         refReturn.push_back(ref.returned);
@@ -258,7 +248,7 @@ int main(int argc, char **argv)
 
     std::printf("copy to the clipboard, %d interleaved pairs on Xvfb %s\n", pairs,
                 std::getenv("DISPLAY"));
-    std::printf("  ours:      %s\n", ourProgram.c_str());
+    std::printf("  ours:      %s --copy\n", ourProgram.c_str());
     std::printf("  reference: uuidgen | xclip -selection clipboard\n");
     std::printf("%-34s %10s %10s %8s\n", "median ms", "ours", "reference", "ratio");
     std::printf("%-34s %10.2f %10.2f %7.2fx\n", "until the command returned", Median(ourReturn),

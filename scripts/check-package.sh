@@ -11,6 +11,7 @@ cd "$(dirname "$0")/.."
 app_id=org.example.NuveltStampwell
 program=NuveltStampwell
 cli=stampwell # the command line, beside the window
+helper=usr/libexec/nuveltstampwell/stampwell-clipboard # what `stampwell --copy` hands its text to
 package=nuveltstampwell
 passed=0
 failed=0
@@ -74,6 +75,7 @@ check "Recommends names qt6-wayland" grep -qw qt6-wayland <<<"$(field Recommends
 expected=(
     usr/bin/$program
     usr/bin/$cli
+    $helper
     usr/share/applications/$app_id.desktop
     usr/share/metainfo/$app_id.metainfo.xml
     usr/share/icons/hicolor/scalable/apps/$app_id.svg
@@ -100,16 +102,20 @@ check "the scalable icon is SVG" grep -q '<svg ' "$work/root/usr/share/icons/hic
 check "copyright names the MIT licence of LICENSE" grep -q 'MIT' "$work/root/usr/share/doc/$package/copyright"
 
 # The binaries: stripped, hardened, their debug symbols in the -dbgsym package beside them.
-for name in $program $cli; do
+for name in $program $cli $helper; do
     binary=$work/root/usr/bin/$name
+    [ "$name" = "$helper" ] && binary=$work/root/$helper
     check "$name is stripped" bash -c "! readelf -S '$binary' | grep -q '\.symtab'"
     check "$name is position independent" bash -c "readelf -h '$binary' | grep -q 'DYN'"
     check "$name is linked with full RELRO" bash -c "readelf -d '$binary' | grep -q 'BIND_NOW'"
 done
-# The command line starts as fast as a program without Qt: it must not need any Qt library.
+# The command line starts as fast as a program without Qt: it must not need any Qt library,
+# nor a display system's or the session bus's (--copy's helper loads those).
 needed=$(readelf -d "$work/root/usr/bin/$cli" 2>&1 | grep NEEDED)
-if [ -n "$needed" ] && ! grep -q 'libQt6' <<<"$needed"; then pass "$cli needs no Qt library"; else
-    fail "$cli needs no Qt library" "$needed"
+if [ -n "$needed" ] && ! grep -qE 'libQt6|libxcb|libwayland|libsystemd' <<<"$needed"; then
+    pass "$cli needs no Qt, display or bus library"
+else
+    fail "$cli needs no Qt, display or bus library" "$needed"
 fi
 dbgsym=$(dirname "$deb")/${package}-dbgsym_${version}_$(field Architecture).deb
 check "the debug symbols are kept apart in ${dbgsym##*/}" \
@@ -209,6 +215,35 @@ if [[ $identifier =~ ^\{[0-9A-F]{8}-([0-9A-F]{4}-){3}[0-9A-F]{12}\}$ ]]; then
     pass "$cli prints an identifier in the registry form"
 else
     fail "$cli prints an identifier in the registry form" "$identifier"
+fi
+# --copy: without a display it fails with one line; on a private X server it copies.
+copy_err=$(cd / && env -u DISPLAY -u WAYLAND_DISPLAY $cli --copy 2>&1 >/dev/null)
+copy_status=$?
+if [ $copy_status -eq 1 ] && [[ $copy_err == "$cli: no clipboard to reach: "* ]]; then
+    pass "$cli --copy without a display fails with status 1 and the message"
+else
+    fail "$cli --copy without a display fails with status 1 and the message" \
+        "status $copy_status: $copy_err"
+fi
+if command -v Xvfb >/dev/null && command -v xclip >/dev/null; then
+    # Xvfb picks a free display and writes its number once it accepts connections.
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 320x240x24 3>"$work/xvfb.display" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 150); do
+        xvfb_display=$(cat "$work/xvfb.display")
+        [ -n "$xvfb_display" ] && break
+        sleep 0.1
+    done
+    copied=$(cd / && DISPLAY=:$xvfb_display timeout 20 $cli --copy)
+    pasted=$(DISPLAY=:$xvfb_display timeout 10 xclip -o -selection clipboard 2>&1)
+    kill "$xvfb_pid"
+    wait "$xvfb_pid" 2>/dev/null
+    if [ -n "$xvfb_display" ] && [ -n "$copied" ] && [ "$pasted" = "$copied" ]; then
+        pass "$cli --copy on a private X server: xclip pastes what it printed"
+    else
+        fail "$cli --copy on a private X server: xclip pastes what it printed" \
+            "display :$xvfb_display, printed '$copied', pasted '$pasted'"
+    fi
 fi
 check "man -w $cli finds its manual page" \
     bash -c "man -w $cli | grep -qx /usr/share/man/man1/$cli.1.gz"

@@ -2,6 +2,7 @@
 
 #include "StampwellVersion.h"
 #include "cli/BulkOutput.h"
+#include "cli/ClipboardHandOver.h"
 #include "cli/ListJobs.h"
 #include "cli/Options.h"
 #include "cli/Quoting.h"
@@ -11,8 +12,12 @@
 #include "platform/Messages.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace cli {
@@ -109,11 +114,16 @@ Reading identifiers back:
       --json            --inspect's lines as one JSON document
       --convert         write each again in the form and case chosen
 
+Onto the desktop's clipboard:
+      --copy            put what is written on the clipboard too (one identifier
+                          without its line end); exit once it is there
+      --notify          with --copy: a desktop notification says it was copied
+
   -h, --help            show this help and exit
   -V, --version         show the version and exit
 
 Exit status: 0 done; 1 a write failed, no random bytes, a clock no identifier
-can hold, or an entry that is no identifier; 2 bad input.
+can hold, an entry that is no identifier, or no clipboard to reach; 2 bad input.
 )";
     return usage;
 }
@@ -179,6 +189,59 @@ int Generate(const Request &request, Streams streams, const Messenger &messenger
     return 1;
 }
 
+// Writes what textFd holds, from its start, to fd. 0, or the errno of the read or write that
+// failed.
+int CopyOut(int textFd, int fd)
+{
+    std::array<char, 65536> block;
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(textFd, block.data(), block.size(), at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got == 0 ? 0 : errno;
+        if (const int error = WriteAll(fd, block.data(), std::size_t(got)); error != 0)
+            return error;
+        at += got;
+    }
+}
+
+// --copy: the identifiers are made into memory, written to standard output from there, and
+// then the same text (one identifier without its line end) goes to the clipboard.
+int GenerateAndCopy(const Request &request, Streams streams, const Messenger &messenger)
+{
+    const int text = ::memfd_create("stampwell-copy", MFD_CLOEXEC);
+    if (text < 0) {
+        messenger.Say("cannot hold the text for the clipboard: " +
+                      std::string(std::strerror(errno)));
+        return 1;
+    }
+    Streams toMemory = streams;
+    toMemory.out = text;
+    const int made = Generate(request, toMemory, messenger);
+    // What was made is written as it would be without --copy, even when making stopped short.
+    if (const int error = CopyOut(text, streams.out); error != 0) {
+        ::close(text);
+        return WriteFailure(error, messenger);
+    }
+    const off_t size = ::lseek(text, 0, SEEK_END);
+    if (made != 0 || size <= 0) { // a failure, said; or --count 0: the clipboard is left be
+        ::close(text);
+        return made;
+    }
+    char last = 0;
+    if (request.count == 1 && ::pread(text, &last, 1, size - 1) == 1 && last == '\n' &&
+        ::ftruncate(text, size - 1) != 0) {
+        messenger.Say("cannot hold the text for the clipboard: " +
+                      std::string(std::strerror(errno)));
+        ::close(text);
+        return 1;
+    }
+    const int status = HandToClipboard(text, request.notify, messenger);
+    ::close(text);
+    return status;
+}
+
 int BadInput(const std::string &message, const Messenger &messenger)
 {
     messenger.Say(message);
@@ -202,7 +265,8 @@ int RunOwn(const std::vector<const char *> &args, Streams streams, const Messeng
     case Request::Inspect:
         return InspectIdentifiers(request, streams, messenger);
     case Request::Generate:
-        return Generate(request, streams, messenger);
+        return request.copy ? GenerateAndCopy(request, streams, messenger)
+                            : Generate(request, streams, messenger);
     }
     return 1;
 }

@@ -26,9 +26,11 @@ enum : int {
     optInspect,
     optJson,
     optConvert,
+    optCopy,
+    optNotify,
 };
 
-constexpr std::array<option, 23> longOptions{{
+constexpr std::array<option, 25> longOptions{{
     {"random", no_argument, nullptr, 'r'},
     {"time-v7", no_argument, nullptr, '7'},
     {"v7", no_argument, nullptr, '7'},
@@ -49,6 +51,8 @@ constexpr std::array<option, 23> longOptions{{
     {"inspect", no_argument, nullptr, optInspect},
     {"json", no_argument, nullptr, optJson},
     {"convert", no_argument, nullptr, optConvert},
+    {"copy", no_argument, nullptr, optCopy},
+    {"notify", no_argument, nullptr, optNotify},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -252,6 +256,12 @@ private:
         case optJson:
             request.json = true;
             return;
+        case optCopy:
+            request.copy = true;
+            return;
+        case optNotify:
+            request.notify = true;
+            return;
         case 'h':
             request.job = Request::Help;
             stopped_ = true;
@@ -302,6 +312,8 @@ private:
         Request &request = result_.request;
         if (upper_ && lower_)
             return Fail("--upper and --lower cannot be used together");
+        if (request.notify && !request.copy)
+            return Fail("--notify goes with --copy");
         if (request.job == Request::Inspect || request.job == Request::Convert)
             return CheckReading();
         if (request.json)
@@ -328,6 +340,8 @@ private:
                         " makes a name-based identifier: add --sha1 (version 5) or --md5 "
                         "(version 3)");
         }
+        if (request.copy && request.count > maxCopiedCount)
+            return Fail("--copy takes at most " + std::to_string(maxCopiedCount) + " identifiers");
         SetCase();
     }
 
@@ -338,6 +352,8 @@ private:
         const auto refuse = [&](string_view option) {
             Fail(std::string(option) + " cannot be used with " + std::string(job));
         };
+        if (request.copy)
+            return refuse("--copy");
         if (kindOption_ != 0)
             return refuse(Dashed(kindOption_));
         if (haveNamespace_)

@@ -21,6 +21,8 @@ struct Request {
     identifiers::GuidOctets nameSpace{}; // for Md5 and Sha1
     std::string name;                    // for Md5 and Sha1: the octets hashed
     bool json = false;                   // for Inspect
+    bool copy = false;                   // for Generate: also onto the clipboard
+    bool notify = false;                 // with copy: a desktop notification says so
     std::vector<std::string_view> ids;   // for Inspect and Convert: none means standard input
 };
 
@@ -31,6 +33,10 @@ struct ParseResult {
 
 // Reads args (the arguments after the program's name; they must outlive the request, whose
 // strings point into them).
+// The most identifiers --copy puts on the clipboard at once (a clipboard is for pasting, and
+// the text is held in memory until something else is copied).
+inline constexpr std::uint64_t maxCopiedCount = 1000000;
+
 ParseResult ParseOptions(const std::vector<const char *> &args);
 
 // Whether "--" + name (name possibly followed by "=value") is one of our long options or an

@@ -208,6 +208,8 @@ private slots:
     void version4IdentifiersAreDistinct();
     void version7IncreaseAndCarryTheTime();
     void linksNoQt();
+    void copyWithNoClipboardToReach_data();
+    void copyWithNoClipboardToReach();
 };
 
 void TestCliProgram::options_data()
@@ -313,6 +315,8 @@ void TestCliProgram::options_data()
                                 "--inspect",
                                 "--json",
                                 "--convert",
+                                "--copy",
+                                "--notify",
                                 "-h, --help",
                                 "-V, --version",
                                 "Exit status"})
@@ -420,6 +424,17 @@ void TestCliProgram::badInput_data()
     row("--convert with --count", {"--convert", "-C", "3"},
         "--count cannot be used with --convert");
     row("--json without --inspect", {"--json"}, "--json goes with --inspect");
+    row("--notify without --copy", {"--notify"}, "--notify goes with --copy");
+    row("--notify with a version but no --copy", {"-7", "--notify", "-C", "2"},
+        "--notify goes with --copy");
+    row("--copy with --inspect", {"--copy", "--inspect"}, "--copy cannot be used with --inspect");
+    row("--copy with --convert", {"--convert", "--copy", "-f", "hex"},
+        "--copy cannot be used with --convert");
+    row("--copy of more than a clipboard is for", {"--copy", "-C", "1000001"},
+        "--copy takes at most 1000000 identifiers");
+    row("--no is --notify, abbreviated", {"--no"}, "--notify goes with --copy");
+    row("--co is ambiguous", {"--co"},
+        "option '--co' is ambiguous; possibilities: '--count' '--convert' '--copy'");
     // Hostile values are quoted so that the message stays one line and leaves the terminal be.
     row("terminal title escape", {"--format", "\x1b]0;pwned\x07"},
         "unknown form $'\\033]0;pwned\\a' (one of: registry, plain, hex, urn, c, define)");
@@ -919,12 +934,47 @@ void TestCliProgram::linksNoQt()
         if (line.contains("(NEEDED)"))
             needed << line.section('[', 1).section(']', 0, 0);
     QVERIFY(!needed.isEmpty());
-    QVERIFY2(needed.filter("libQt").isEmpty(), qPrintable(needed.join(' ')));
+    // Nor any display system's or the session bus's library: --copy hands its text to a
+    // helper that loads them, so a run without it never maps them.
+    for (const char *library : {"libQt", "libxcb", "libwayland", "libsystemd", "libX11"})
+        QVERIFY2(needed.filter(library).isEmpty(), qPrintable(needed.join(' ')));
 #ifdef STATIC_RUNTIME
     // Start-up maps nothing of the C++ runtime: only the C library and its companions.
     QVERIFY2(needed.filter(QRegularExpression("^lib(stdc\\+\\+|gcc_s|m)\\.so")).isEmpty(),
              qPrintable(needed.join(' ')));
 #endif
+}
+
+void TestCliProgram::copyWithNoClipboardToReach_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("out"); // the whole of standard output, as a pattern
+
+    QTest::newRow("--copy") << QStringList{"--copy"} << Lines(reg4, 1);
+    QTest::newRow("--copy --notify -C 3")
+        << QStringList{"--copy", "--notify", "-C", "3"} << Lines(reg4, 3);
+    QTest::newRow("--nil -f c --copy")
+        << QStringList{"--nil", "-f", "c", "--copy"}
+        << "\\{ 0x00000000, 0x0000, 0x0000, \\{ 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, "
+           "0x00 \\} \\}\n";
+}
+
+// With neither an X display nor a Wayland compositor, --copy still writes what it made, then
+// says in one line that there is no clipboard, and fails; NuveltStampwell the same.
+void TestCliProgram::copyWithNoClipboardToReach()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, out);
+    const QRegularExpression pattern(QRegularExpression::anchoredPattern(out));
+    for (const QString &path : {program, windowProgram}) {
+        const Run run = RunProgram(args, {}, {}, path);
+        QVERIFY(!run.crashed);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(pattern.match(QString::fromUtf8(run.out)).hasMatch(), run.out.constData());
+        const QByteArray name = path == program ? programName : windowName;
+        QCOMPARE(run.err, name + ": no clipboard to reach: neither an X display nor a Wayland "
+                                 "compositor with data-control\n");
+    }
 }
 
 QTEST_APPLESS_MAIN(TestCliProgram)

@@ -357,6 +357,30 @@ private slots:
         QVERIFY(copy({"--", "next"})); // our background process ends with that
     }
 
+    // The real `stampwell --copy`: what it prints is what wl-paste reads.
+    void stampwellCopyPastesWhatItPrinted_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("one identifier") << QStringList{} << 1;
+        QTest::newRow("several, plain") << QStringList{"-C", "3", "-f", "plain"} << 3;
+        QTest::newRow("-f define") << QStringList{"-f", "define"} << 1;
+    }
+
+    void stampwellCopyPastesWhatItPrinted()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, lines);
+        const Finished copied = run(STAMPWELL_PROGRAM, QStringList{"--copy"} + args, swayClients());
+        QVERIFY2(copied.inTime && copied.exitCode == 0, copied.err.constData());
+        QCOMPARE(copied.err, QByteArray());
+        QCOMPARE(copied.out.count('\n'), lines);
+        const Finished read = paste({"--no-newline"});
+        QVERIFY2(read.inTime && read.exitCode == 0, read.err.constData());
+        QCOMPARE(read.out, lines == 1 ? copied.out.chopped(1) : copied.out);
+        QVERIFY(copy({"--", "next"})); // our background process ends with that
+    }
+
     // Another program's copy ends our server within a second; a change of the primary
     // selection is not the clipboard and does not.
     void endsOnlyWhenTheClipboardIsTaken_data()

@@ -1,10 +1,13 @@
 // The installed desktop entry against the real window: a dock or task bar groups the window
 // under the entry whose StartupWMClass is the window's class (WM_CLASS), so the two must agree.
+// Its action "New Identifier to Clipboard", run as a desktop runs it, puts a new identifier on
+// the clipboard; and freedesktop's validator accepts the entry, action and all.
 
 #include "DesktopSuite.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -19,6 +22,23 @@ QString DesktopEntryValue(const QString &path, const QString &key)
     const QRegularExpression line("^" + QRegularExpression::escape(key) + R"(\s*=\s*(.*)$)",
                                   QRegularExpression::MultilineOption);
     return line.match(QString::fromUtf8(file.readAll())).captured(1).trimmed();
+}
+
+// The keys of the entry's group [name], in order of appearance.
+QMap<QString, QString> DesktopGroup(const QString &path, const QString &name)
+{
+    QFile file(path);
+    QMap<QString, QString> keys;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return keys;
+    bool inGroup = false;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split('\n')) {
+        if (line.startsWith('['))
+            inGroup = line == '[' + name + ']';
+        else if (inGroup && line.contains('=') && !line.startsWith('#'))
+            keys.insert(line.section('=', 0, 0).trimmed(), line.section('=', 1).trimmed());
+    }
+    return keys;
 }
 
 } // namespace
@@ -36,6 +56,9 @@ private:
     }
 
 private slots:
+    void newIdentifierActionCopies();
+    void validatorAcceptsTheEntry();
+
     void startupWmClassIsTheWindowsClass()
     {
         const QString expected = DesktopEntryValue(STAMPWELL_DESKTOP_ENTRY, "StartupWMClass");
@@ -55,6 +78,41 @@ private slots:
         QCOMPARE(m.captured(2), expected);
     }
 };
+
+void DesktopEntryE2E::newIdentifierActionCopies()
+{
+    const QString entry = QStringLiteral(STAMPWELL_DESKTOP_ENTRY);
+    const QStringList actions =
+        DesktopGroup(entry, "Desktop Entry").value("Actions").split(';', Qt::SkipEmptyParts);
+    QString exec;
+    for (const QString &action : actions) {
+        const QMap<QString, QString> group = DesktopGroup(entry, "Desktop Action " + action);
+        if (group.value("Name") == "New Identifier to Clipboard")
+            exec = group.value("Exec");
+    }
+    QVERIFY2(!exec.isEmpty(), "no action \"New Identifier to Clipboard\" with a command");
+    // The command as a desktop runs it (no field codes, no quoting), from the build.
+    QStringList words = exec.split(' ', Qt::SkipEmptyParts);
+    QCOMPARE(words.takeFirst(), QString("stampwell"));
+    QCOMPARE(words, (QStringList{"--copy", "--notify"}));
+    const auto copied = desk_->runTool(QStringLiteral(STAMPWELL_PROGRAM), words, 20000);
+    QVERIFY2(copied.ok(), copied.err.constData());
+    QVERIFY(copied.out.endsWith('\n'));
+    const auto pasted = desk_->runTool("xclip", {"-o", "-selection", "clipboard"});
+    QVERIFY2(pasted.ok(), pasted.err.constData());
+    QCOMPARE(pasted.out, copied.out.chopped(1));
+}
+
+void DesktopEntryE2E::validatorAcceptsTheEntry()
+{
+    const auto validated =
+        desk_->runTool("desktop-file-validate", {QStringLiteral(STAMPWELL_DESKTOP_ENTRY)});
+    QVERIFY2(validated.finished, validated.err.constData());
+    QCOMPARE(validated.exitCode, 0);
+    // Hints are suggestions; anything else is a fault.
+    for (const QByteArray &line : (validated.out + validated.err).split('\n'))
+        QVERIFY2(line.isEmpty() || line.contains(": hint: "), line.constData());
+}
 
 QTEST_GUILESS_MAIN(DesktopEntryE2E)
 #include "tst_e2e_desktop_entry.moc"

@@ -1,0 +1,290 @@
+// `stampwell --copy` as a user meets it, on a private X server (Xvfb): what it prints is what
+// a paste gets, in every form; `id=$(stampwell --copy)` is free at once; the background
+// process ends when another program copies, or leaves the text with a clipboard manager;
+// without a clipboard it fails and leaves the clipboard be; --notify reaches a notification
+// service on a private session bus.
+#include "ProcessRun.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/prctl.h>
+
+namespace {
+
+using namespace clipboard_test;
+
+const QString stampwell = QStringLiteral(STAMPWELL_PROGRAM);
+const QString helper = QStringLiteral(STAMPWELL_CLIPBOARD_HELPER);
+
+// How soon our background process must be gone once another program has the clipboard.
+constexpr int replacedDeadlineMs = 1000;
+constexpr int managerDeadlineMs = 10000;
+
+// The first line a process prints (its ready signal or address), within a deadline.
+QByteArray FirstLineOf(QProcess &process)
+{
+    QByteArray out;
+    QDeadlineTimer deadline(15000);
+    while (!out.contains('\n') && process.state() != QProcess::NotRunning &&
+           !deadline.hasExpired()) {
+        process.waitForReadyRead(50);
+        out += process.readAllStandardOutput();
+    }
+    return out.contains('\n') ? out.left(out.indexOf('\n')).trimmed() : QByteArray();
+}
+
+void DieWithParent()
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
+} // namespace
+
+class CopyProgramTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+
+    void pasteIsWhatWasPrinted_data();
+    void pasteIsWhatWasPrinted();
+    void callerIsFreeAtOnce();
+    void endsWhenAnotherProgramCopies();
+    void clipboardManagerKeepsTheText();
+    void noClipboardLeavesItBe_data();
+    void noClipboardLeavesItBe();
+    void notifyReachesTheService();
+
+private:
+    QStringList Environment(const QStringList &more = {}) const
+    {
+        return QStringList{"PATH=" + qEnvironmentVariable("PATH", "/usr/bin:/bin"), "LANG=C.UTF-8",
+                           "DISPLAY=" + display_} +
+               PassedOnVariables(reports_.path()) + more;
+    }
+    Ran Copy(const QStringList &args, const QStringList &env)
+    {
+        return RunProgram(QStringList{stampwell, "--copy"} + args, env);
+    }
+    Ran Paste() { return RunProgram({"xclip", "-o", "-selection", "clipboard"}, Environment()); }
+    QList<pid_t> Servers() const { return ServersOn(display_, helper); }
+
+    QTemporaryDir reports_;
+    QProcess xvfb_;
+    QString display_;
+};
+
+void CopyProgramTest::initTestCase()
+{
+    QVERIFY2(!QStandardPaths::findExecutable("xclip").isEmpty(), "xclip is not installed");
+    QVERIFY2(QFileInfo(helper).isExecutable(), qPrintable(helper));
+    xvfb_.setChildProcessModifier(DieWithParent);
+    xvfb_.start("Xvfb",
+                {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset"});
+    QVERIFY2(xvfb_.waitForStarted(10000), qPrintable(xvfb_.errorString()));
+    bool isNumber = false;
+    const QByteArray announced = FirstLineOf(xvfb_);
+    const int number = announced.toInt(&isNumber);
+    QVERIFY2(isNumber, announced.constData());
+    display_ = QStringLiteral(":%1").arg(number);
+}
+
+void CopyProgramTest::cleanup()
+{
+    for (const pid_t pid : Servers())
+        ::kill(pid, SIGTERM);
+    QVERIFY(WaitUntil([&] { return Servers().isEmpty(); }, 5000));
+    const QDir reports(reports_.path());
+    for (const QString &name : reports.entryList(QDir::Files)) {
+        QFile report(reports.filePath(name));
+        report.open(QIODevice::ReadOnly);
+        QFAIL(report.readAll().left(4000).constData());
+    }
+}
+
+void CopyProgramTest::cleanupTestCase()
+{
+    xvfb_.terminate();
+    xvfb_.waitForFinished(5000);
+}
+
+void CopyProgramTest::pasteIsWhatWasPrinted_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("one identifier") << QStringList{} << 1;
+    QTest::newRow("several") << QStringList{"-C", "3"} << 3;
+    for (const char *form : {"registry", "plain", "hex", "urn", "c", "define"})
+        QTest::addRow("-f %s", form) << QStringList{"-f", form} << 1;
+    QTest::newRow("-f define --symbol, two")
+        << QStringList{"-f", "define", "--symbol", "IID_X", "--count", "2"} << 2;
+    QTest::newRow("--upper -f plain") << QStringList{"--upper", "-f", "plain"} << 1;
+    QTest::newRow("--lower") << QStringList{"--lower"} << 1;
+    QTest::newRow("-7 -C 2") << QStringList{"-7", "-C", "2"} << 2;
+    QTest::newRow("-s name-based -f urn")
+        << QStringList{"-s", "-n", "@dns", "-N", "example.org", "-f", "urn"} << 1;
+}
+
+void CopyProgramTest::pasteIsWhatWasPrinted()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, lines);
+    const Ran copy = Copy(args, Environment());
+    QVERIFY2(copy.ended && copy.outputEnded && copy.exitCode == 0, Describe(copy));
+    QCOMPARE(copy.err, QByteArray());
+    QCOMPARE(copy.out.count('\n'), lines);
+    // One identifier is pasted without its line end; several as the lines were written.
+    const QByteArray expected = lines == 1 ? copy.out.chopped(1) : copy.out;
+    QCOMPARE(Paste().out, expected);
+    QCOMPARE(Servers().size(), 1);
+}
+
+void CopyProgramTest::callerIsFreeAtOnce()
+{
+    // As `id=$(stampwell --copy)`: standard output is a pipe read to its end, which comes as
+    // soon as the clipboard is ours, while the background process goes on serving.
+    const Ran copy = Copy({}, Environment());
+    QVERIFY2(copy.ended && copy.outputEnded && copy.exitCode == 0, Describe(copy));
+    const QList<pid_t> servers = Servers();
+    QCOMPARE(servers.size(), 1);
+    const auto stat = StatOf(servers.front());
+    QVERIFY(stat);
+    QCOMPARE(stat->session, servers.front());
+    QCOMPARE(stat->terminal, 0);
+    QCOMPARE(QFile::symLinkTarget(QStringLiteral("/proc/%1/cwd").arg(servers.front())),
+             QString("/"));
+    QCOMPARE(Paste().out, copy.out.chopped(1));
+    QVERIFY(IsAlive(servers.front()));
+}
+
+void CopyProgramTest::endsWhenAnotherProgramCopies()
+{
+    const Ran first = Copy({}, Environment());
+    QVERIFY2(first.exitCode == 0, Describe(first));
+    const QList<pid_t> servers = Servers();
+    QCOMPARE(servers.size(), 1);
+    // A second copy of ours takes over: still one of ours serving, the new one.
+    const Ran second = Copy({"-f", "hex"}, Environment());
+    QVERIFY2(second.exitCode == 0, Describe(second));
+    QVERIFY2(WaitUntil([&] { return !IsAlive(servers.front()); }, replacedDeadlineMs),
+             "the first copy's process outlived the second copy by a second");
+    QCOMPARE(Servers().size(), 1);
+    QCOMPARE(Paste().out, second.out.chopped(1));
+    // Another program's copy ends ours.
+    const pid_t server = Servers().front();
+    const Ran other = RunProgram({"xclip", "-i", "-selection", "clipboard", "-loops", "1"},
+                                 Environment(), "theirs", false);
+    QVERIFY2(other.ended && other.exitCode == 0, Describe(other));
+    QVERIFY(WaitUntil([&] { return Paste().out == "theirs"; }, 5000) ||
+            !"the other program never got the clipboard");
+    QVERIFY2(WaitUntil([&] { return !IsAlive(server); }, replacedDeadlineMs),
+             "our background process outlived the copy of another program by a second");
+    QVERIFY(Servers().isEmpty());
+}
+
+void CopyProgramTest::clipboardManagerKeepsTheText()
+{
+    QProcess manager;
+    manager.setChildProcessModifier(DieWithParent);
+    QProcessEnvironment env;
+    for (const QString &entry : Environment())
+        env.insert(entry.section('=', 0, 0), entry.section('=', 1));
+    manager.setProcessEnvironment(env);
+    manager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    manager.start(QStringLiteral(STAMPWELL_CLIPBOARD_MANAGER), {});
+    QCOMPARE(FirstLineOf(manager), QByteArray("ready"));
+
+    const Ran copy = Copy({"-C", "2", "-f", "plain"}, Environment());
+    QVERIFY2(copy.ended && copy.outputEnded && copy.exitCode == 0, Describe(copy));
+    QVERIFY2(WaitUntil([&] { return Servers().isEmpty(); }, managerDeadlineMs),
+             "our process stayed after the manager had taken the text");
+    QCOMPARE(Paste().out, copy.out);
+    manager.kill();
+    manager.waitForFinished(5000);
+}
+
+void CopyProgramTest::noClipboardLeavesItBe_data()
+{
+    QTest::addColumn<QStringList>("variables");
+    QTest::addColumn<QByteArray>("message");
+    const QByteArray nothing =
+        "stampwell: no clipboard to reach: neither an X display nor a Wayland compositor with "
+        "data-control";
+    QTest::newRow("no display, no compositor") << QStringList{} << QByteArray(nothing + '\n');
+    // Display 4093 is not running (the test makes sure).
+    QTest::newRow("X display not there")
+        << QStringList{"DISPLAY=:4093"}
+        << QByteArray(nothing + "; cannot open the X display :4093\n");
+}
+
+void CopyProgramTest::noClipboardLeavesItBe()
+{
+    QFETCH(QStringList, variables);
+    QFETCH(QByteArray, message);
+    QVERIFY(!QFile::exists("/tmp/.X11-unix/X4093"));
+    const Ran before = Copy({"--nil"}, Environment());
+    QVERIFY2(before.exitCode == 0, Describe(before));
+
+    const QStringList env = QStringList{"PATH=" + qEnvironmentVariable("PATH"), "LANG=C.UTF-8"} +
+                            PassedOnVariables(reports_.path()) + variables;
+    const Ran copy = Copy({"-C", "2"}, env);
+    QVERIFY2(copy.ended && copy.outputEnded, Describe(copy));
+    QCOMPARE(copy.exitCode, 1);
+    QCOMPARE(copy.err, message);
+    QCOMPARE(copy.out.count('\n'), 2); // what was made is still written
+    QVERIFY(ServersOn(":4093", helper).isEmpty());
+    QCOMPARE(Paste().out, before.out.chopped(1));
+}
+
+void CopyProgramTest::notifyReachesTheService()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QProcess bus;
+    bus.setChildProcessModifier(DieWithParent);
+    bus.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1",
+                              "--address=unix:dir=" + dir.path()});
+    const QByteArray address = FirstLineOf(bus);
+    QVERIFY2(!address.isEmpty(), "dbus-daemon did not announce its address");
+    QProcess service;
+    service.setChildProcessModifier(DieWithParent);
+    QProcessEnvironment serviceEnv = QProcessEnvironment::systemEnvironment();
+    serviceEnv.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(address));
+    service.setProcessEnvironment(serviceEnv);
+    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QString log = dir.filePath("received.jsonl");
+    service.start(STAMPWELL_PYTHON, {STAMPWELL_NOTIFICATION_SERVICE, log, "body-markup"});
+    QCOMPARE(FirstLineOf(service), QByteArray("ready"));
+
+    const Ran copy = Copy({"--notify", "-f", "define"},
+                          Environment({"DBUS_SESSION_BUS_ADDRESS=" + QString::fromUtf8(address)}));
+    QVERIFY2(copy.ended && copy.outputEnded && copy.exitCode == 0, Describe(copy));
+    QFile received(log);
+    QVERIFY(received.open(QIODevice::ReadOnly));
+    QList<QByteArray> calls = received.readAll().split('\n');
+    calls.removeAll(QByteArray());
+    QCOMPARE(calls.size(), 1);
+    const QJsonObject call = QJsonDocument::fromJson(calls.front()).object();
+    QCOMPARE(call["summary"].toString(), QString("New identifier copied"));
+    // The copied text, its "<<name>>" escaped for a service that reads markup.
+    QString shown = QString::fromUtf8(copy.out.chopped(1));
+    shown.replace("<", "&lt;").replace(">", "&gt;");
+    QCOMPARE(call["body"].toString(), shown);
+    QCOMPARE(call["icon"].toString(), QString(STAMPWELL_APP_ID));
+    QCOMPARE(call["hints"].toObject()["desktop-entry"].toString(), QString(STAMPWELL_APP_ID));
+    QCOMPARE(Paste().out, copy.out.chopped(1));
+    service.kill();
+    service.waitForFinished(3000);
+    bus.kill();
+    bus.waitForFinished(3000);
+}
+
+QTEST_GUILESS_MAIN(CopyProgramTest)
+#include "tst_copy_program.moc"
