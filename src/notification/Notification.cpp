@@ -1,8 +1,8 @@
 #include "notification/Notification.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <memory>
 #include <string_view>
 #include <systemd/sd-bus.h>
@@ -17,11 +17,54 @@ constexpr const char *interface = "org.freedesktop.Notifications";
 // How long the service may take to answer (it may first have to be started by the bus).
 constexpr std::uint64_t answerTimeoutUs = 3'000'000;
 
+// sd-bus, loaded the first time a notification is shown: the copy helper links no bus library,
+// so a copy without --notify never maps libsystemd and the libraries it pulls in.
+struct SdBus {
+    decltype(&sd_bus_open_user) openUser;
+    decltype(&sd_bus_flush_close_unref) flushCloseUnref;
+    decltype(&sd_bus_message_unref) messageUnref;
+    decltype(&sd_bus_message_new_method_call) newMethodCall;
+    decltype(&sd_bus_call) call;
+    decltype(&sd_bus_error_free) errorFree;
+    decltype(&sd_bus_message_read_strv) readStrv;
+    decltype(&sd_bus_message_append) append;
+    decltype(&sd_bus_message_append_strv) appendStrv;
+};
+
+template <typename Function> bool Resolve(void *library, const char *name, Function &function)
+{
+    function = reinterpret_cast<Function>(::dlsym(library, name));
+    return function != nullptr;
+}
+
+// nullptr when the system has no libsystemd (then there is no session bus client to use).
+const SdBus *LoadSdBus()
+{
+    static const SdBus *const loaded = []() -> const SdBus * {
+        void *library = ::dlopen("libsystemd.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return nullptr;
+        static SdBus api;
+        const bool complete =
+            Resolve(library, "sd_bus_open_user", api.openUser) &&
+            Resolve(library, "sd_bus_flush_close_unref", api.flushCloseUnref) &&
+            Resolve(library, "sd_bus_message_unref", api.messageUnref) &&
+            Resolve(library, "sd_bus_message_new_method_call", api.newMethodCall) &&
+            Resolve(library, "sd_bus_call", api.call) &&
+            Resolve(library, "sd_bus_error_free", api.errorFree) &&
+            Resolve(library, "sd_bus_message_read_strv", api.readStrv) &&
+            Resolve(library, "sd_bus_message_append", api.append) &&
+            Resolve(library, "sd_bus_message_append_strv", api.appendStrv);
+        return complete ? &api : nullptr;
+    }();
+    return loaded;
+}
+
 struct BusUnref {
-    void operator()(sd_bus *bus) const { sd_bus_flush_close_unref(bus); }
+    void operator()(sd_bus *bus) const { LoadSdBus()->flushCloseUnref(bus); }
 };
 struct MessageUnref {
-    void operator()(sd_bus_message *message) const { sd_bus_message_unref(message); }
+    void operator()(sd_bus_message *message) const { LoadSdBus()->messageUnref(message); }
 };
 using Bus = std::unique_ptr<sd_bus, BusUnref>;
 using BusMessage = std::unique_ptr<sd_bus_message, MessageUnref>;
@@ -29,7 +72,7 @@ using BusMessage = std::unique_ptr<sd_bus_message, MessageUnref>;
 Bus OpenSessionBus()
 {
     sd_bus *bus = nullptr;
-    if (sd_bus_open_user(&bus) < 0)
+    if (LoadSdBus()->openUser(&bus) < 0)
         return nullptr;
     return Bus(bus);
 }
@@ -37,7 +80,7 @@ Bus OpenSessionBus()
 BusMessage NewCall(sd_bus *bus, const char *member)
 {
     sd_bus_message *call = nullptr;
-    if (sd_bus_message_new_method_call(bus, &call, service, path, interface, member) < 0)
+    if (LoadSdBus()->newMethodCall(bus, &call, service, path, interface, member) < 0)
         return nullptr;
     return BusMessage(call);
 }
@@ -46,8 +89,8 @@ BusMessage Call(sd_bus *bus, sd_bus_message *call)
 {
     sd_bus_message *reply = nullptr;
     sd_bus_error error = SD_BUS_ERROR_NULL;
-    const int status = sd_bus_call(bus, call, answerTimeoutUs, &error, &reply);
-    sd_bus_error_free(&error);
+    const int status = LoadSdBus()->call(bus, call, answerTimeoutUs, &error, &reply);
+    LoadSdBus()->errorFree(&error);
     return status < 0 ? nullptr : BusMessage(reply);
 }
 
@@ -59,7 +102,7 @@ bool ReadsBodyMarkup(sd_bus *bus)
     if (!reply)
         return false;
     char **capabilities = nullptr;
-    if (sd_bus_message_read_strv(reply.get(), &capabilities) < 0 || !capabilities)
+    if (LoadSdBus()->readStrv(reply.get(), &capabilities) < 0 || !capabilities)
         return false;
     bool markup = false;
     for (char **each = capabilities; *each; ++each) {
@@ -75,12 +118,12 @@ BusMessage NotifyCall(sd_bus *bus, const Message &message, const std::string &bo
 {
     BusMessage call = NewCall(bus, "Notify");
     if (!call ||
-        sd_bus_message_append(call.get(), "susss", message.appName.c_str(), std::uint32_t{0},
-                              message.appIcon.c_str(), message.summary.c_str(), body.c_str()) < 0 ||
-        sd_bus_message_append_strv(call.get(), nullptr) < 0 ||
-        sd_bus_message_append(call.get(), "a{sv}", 1, "desktop-entry", "s",
-                              message.desktopEntry.c_str()) < 0 ||
-        sd_bus_message_append(call.get(), "i", std::int32_t{-1}) < 0)
+        LoadSdBus()->append(call.get(), "susss", message.appName.c_str(), std::uint32_t{0},
+                            message.appIcon.c_str(), message.summary.c_str(), body.c_str()) < 0 ||
+        LoadSdBus()->appendStrv(call.get(), nullptr) < 0 ||
+        LoadSdBus()->append(call.get(), "a{sv}", 1, "desktop-entry", "s",
+                            message.desktopEntry.c_str()) < 0 ||
+        LoadSdBus()->append(call.get(), "i", std::int32_t{-1}) < 0)
         return nullptr;
     return call;
 }
@@ -111,6 +154,8 @@ std::string EscapeMarkup(const std::string &text)
 
 bool Notify(const Message &message)
 {
+    if (!LoadSdBus())
+        return false;
     const Bus bus = OpenSessionBus();
     if (!bus)
         return false;
