@@ -3,6 +3,8 @@
 // each version's bits and timestamp, identifiers read back in every form, hostile values in
 // messages, a full disk, a reader that goes away, input far larger than memory wants, and no
 // Qt in the executable. No display is offered to any run.
+#include "IdentifierPattern.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
@@ -28,9 +30,9 @@ const QString windowProgram = QStringLiteral(WINDOW_PROGRAM);
 const QByteArray programName = "stampwell";
 const QByteArray windowName = EXPECTED_NAME;
 
-// The identifier's digits in each form, as regular expressions.
-const QString reg4 = R"(\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\})";
-const QString plain4 = R"([0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12})";
+// The identifier's digits in the registry and plain forms, as regular expressions.
+const QString reg4 = IdentifierPattern;
+const QString plain4 = PlainIdentifierPattern(u'4', HexCase::Lower);
 
 // A run with no display of any kind: the command line must not need one.
 QProcessEnvironment Headless()
@@ -217,8 +219,7 @@ void TestCliProgram::options_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("out"); // the whole of standard output, as a pattern
 
-    const QString reg7 =
-        R"(\{[0-9A-F]{8}-[0-9A-F]{4}-7[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\})";
+    const QString reg7 = "\\{" + PlainIdentifierPattern(u'7', HexCase::Upper) + "\\}";
     QTest::newRow("nothing: one registry form") << QStringList{} << Lines(reg4, 1);
     QTest::newRow("-C 1") << QStringList{"-C", "1"} << Lines(reg4, 1);
     QTest::newRow("--count 3") << QStringList{"--count", "3"} << Lines(reg4, 3);
