@@ -139,7 +139,7 @@ check "the metainfo provides the binary $cli" grep -q "<binary>$cli</binary>" "$
 
 # One developer and contact address: the program's own (the version block's credit, built from
 # the top-level CMakeLists.txt) are the ones the static files under debian/ name.
-objcopy -O binary --only-section=stampwell_version "$binary" "$work/version-block"
+objcopy -O binary --only-section=stampwell_version "$work/root/usr/bin/$program" "$work/version-block"
 developer=$(sed -n 's/^Comments=Written by \(.*\) (\([^()]*\))$/\1 <\2>/p' "$work/version-block")
 check "the program credits a developer and a contact address" test -n "$developer"
 check "the package's Maintainer is the program's developer: $developer" \
