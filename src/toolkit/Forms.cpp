@@ -399,36 +399,45 @@ void TForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (centerOnScreen_ && !placed_) {
-        CenterOnScreen();
+        move(CentredFramePosition(QMargins()));
         placed_ = true;
+        framedPlacings_ = 0;
         windowHandle()->installEventFilter(this);
     }
 }
 
-// The window is placed before the window manager frames it; once the frame is known the
-// frame is centred again, once. A window maximised or minimised meanwhile is left alone.
+// The window is placed before the window manager frames it; once framed, the frame is centred
+// again and checked on the window's next moves. The window's own geometry is used, not the
+// widget's: the widget learns its frame later than the window does, and a move computed from
+// it puts the frame a title bar too high. A few tries at most, so that a window manager that
+// places windows its own way is never fought; a window maximised or minimised meanwhile is
+// left alone.
 void TForm::CenterOnceFramed()
 {
-    const QMargins frame = windowHandle()->frameMargins();
-    if (frame == placedWithFrame_)
+    QWindow *handle = windowHandle();
+    const QMargins frame = handle->frameMargins();
+    const bool normal = windowState() == Qt::WindowNoState;
+    if (normal && frame.isNull())
+        return; // not framed yet
+    const QPoint wanted = CentredFramePosition(frame);
+    if (!normal || handle->framePosition() == wanted || framedPlacings_ == maxFramedPlacings) {
+        handle->removeEventFilter(this);
         return;
-    if (windowState() == Qt::WindowNoState)
-        CenterOnScreen();
-    if (!frame.isNull() || windowState() != Qt::WindowNoState)
-        windowHandle()->removeEventFilter(this);
+    }
+    ++framedPlacings_;
+    handle->setPosition(wanted + QPoint(frame.left(), frame.top()));
 }
 
-void TForm::CenterOnScreen()
+QPoint TForm::CentredFramePosition(const QMargins &frame) const
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
-        return;
-    placedWithFrame_ = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        return pos();
     const QRect area = screen->geometry();
-    const int frameWidth = width() + placedWithFrame_.left() + placedWithFrame_.right();
-    const int frameHeight = height() + placedWithFrame_.top() + placedWithFrame_.bottom();
-    move(area.x() + std::max(0, (area.width() - frameWidth) / 2),
-         area.y() + std::max(0, (area.height() - frameHeight) / 2));
+    const int frameWidth = width() + frame.left() + frame.right();
+    const int frameHeight = height() + frame.top() + frame.bottom();
+    return {area.x() + std::max(0, (area.width() - frameWidth) / 2),
+            area.y() + std::max(0, (area.height() - frameHeight) / 2)};
 }
 
 void TForm::SetModalResult(int result)

@@ -81,8 +81,8 @@ private:
     void SelectNext(QWidget *from, bool forward, bool tabStopsOnly);
     TButton *FindButton(bool (*matches)(const TButton *, QChar), QChar letter) const;
     void WrapInScrollBox();
-    void CenterOnScreen();
     void CenterOnceFramed();
+    QPoint CentredFramePosition(const QMargins &frame) const;
 
     QList<QPointer<QWidget>> focusOrder_;
     int modalResult_ = mrNone;
@@ -91,7 +91,8 @@ private:
     QScrollArea *scrollBox_ = nullptr;
     bool centerOnScreen_ = false;
     bool placed_ = false;
-    QMargins placedWithFrame_;
+    static constexpr int maxFramedPlacings = 3;
+    int framedPlacings_ = 0;
 };
 
 // a * b / c rounded to the nearest integer, halves away from zero.
