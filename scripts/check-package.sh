@@ -11,7 +11,8 @@ cd "$(dirname "$0")/.."
 app_id=org.example.NuveltStampwell
 program=NuveltStampwell
 cli=stampwell # the command line, beside the window
-helper=usr/libexec/nuveltstampwell/stampwell-clipboard # what `stampwell --copy` hands its text to
+# what `stampwell --copy` loads to reach the clipboard
+module=usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/nuveltstampwell/stampwell-clipboard.so
 package=nuveltstampwell
 passed=0
 failed=0
@@ -75,7 +76,7 @@ check "Recommends names qt6-wayland" grep -qw qt6-wayland <<<"$(field Recommends
 expected=(
     usr/bin/$program
     usr/bin/$cli
-    $helper
+    $module
     usr/share/applications/$app_id.desktop
     usr/share/metainfo/$app_id.metainfo.xml
     usr/share/icons/hicolor/scalable/apps/$app_id.svg
@@ -102,21 +103,24 @@ check "the scalable icon is SVG" grep -q '<svg ' "$work/root/usr/share/icons/hic
 check "copyright names the MIT licence of LICENSE" grep -q 'MIT' "$work/root/usr/share/doc/$package/copyright"
 
 # The binaries: stripped, hardened, their debug symbols in the -dbgsym package beside them.
-for name in $program $cli $helper; do
+for name in $program $cli $module; do
     binary=$work/root/usr/bin/$name
-    [ "$name" = "$helper" ] && binary=$work/root/$helper
+    [ "$name" = "$module" ] && binary=$work/root/$module
     check "$name is stripped" bash -c "! readelf -S '$binary' | grep -q '\.symtab'"
     check "$name is position independent" bash -c "readelf -h '$binary' | grep -q 'DYN'"
     check "$name is linked with full RELRO" bash -c "readelf -d '$binary' | grep -q 'BIND_NOW'"
 done
 # The command line starts as fast as a program without Qt: it must not need any Qt library,
-# nor a display system's or the session bus's (--copy's helper loads those).
+# nor a display system's or the session bus's (--copy's module links those).
 needed=$(readelf -d "$work/root/usr/bin/$cli" 2>&1 | grep NEEDED)
 if [ -n "$needed" ] && ! grep -qE 'libQt6|libxcb|libwayland|libsystemd' <<<"$needed"; then
     pass "$cli needs no Qt, display or bus library"
 else
     fail "$cli needs no Qt, display or bus library" "$needed"
 fi
+# The module shows the program its entry point and nothing else of what it is built from.
+exported=$(nm -D --defined-only "$work/root/$module" 2>&1 | awk '$2 ~ /^[TDBW]$/ && $3 !~ /^_/ {print $3}')
+check "the clipboard module exports its entry point alone" test "$exported" = stampwell_copy_to_clipboard
 dbgsym=$(dirname "$deb")/${package}-dbgsym_${version}_$(field Architecture).deb
 check "the debug symbols are kept apart in ${dbgsym##*/}" \
     bash -c "dpkg-deb -c '$dbgsym' | grep -q '/usr/lib/debug/.build-id/.*\.debug'"

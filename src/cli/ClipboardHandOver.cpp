@@ -2,10 +2,12 @@
 
 #include "StampwellVersion.h"
 #include "cli/Quoting.h"
+#include "clipboardmodule/ClipboardModule.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <dlfcn.h>
 #include <string>
 #include <unistd.h>
 
@@ -13,9 +15,9 @@ namespace cli {
 
 namespace {
 
-// The helper beside this executable, found from the executable's own file, never from the
-// environment or PATH: what runs is what was installed with this program.
-std::string HelperPath(int &error)
+// The module beside this executable, found from the executable's own file, never from the
+// environment or a search path: what is loaded is what was installed with this program.
+std::string ModulePath(int &error)
 {
     char self[PATH_MAX];
     const ssize_t size = ::readlink("/proc/self/exe", self, sizeof self - 1);
@@ -24,31 +26,36 @@ std::string HelperPath(int &error)
         return {};
     }
     const std::string exe(self, std::size_t(size));
-    return exe.substr(0, exe.rfind('/') + 1) + stampwell::version::ClipboardHelperFromBinDir;
+    return exe.substr(0, exe.rfind('/') + 1) + stampwell::version::ClipboardModuleFromBinDir;
 }
 
 } // namespace
 
-int HandToClipboard(int textFd, bool notify, const Messenger &messenger)
+int HandToClipboard(std::string_view text, bool notify, const Messenger &messenger)
 {
     int error = 0;
-    const std::string helper = HelperPath(error);
-    if (helper.empty()) {
-        messenger.Say("cannot find the clipboard helper: /proc/self/exe: " +
+    const std::string path = ModulePath(error);
+    if (path.empty()) {
+        messenger.Say("cannot find the clipboard module: /proc/self/exe: " +
                       std::string(std::strerror(error)));
         return 1;
     }
-    if (::lseek(textFd, 0, SEEK_SET) != 0 || ::dup2(textFd, 0) != 0) {
-        messenger.Say("cannot hand the text to the clipboard helper: " +
-                      std::string(std::strerror(errno)));
+    void *module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const auto copy = module ? reinterpret_cast<StampwellCopyToClipboard *>(
+                                   ::dlsym(module, stampwellCopyToClipboardSymbol))
+                             : nullptr;
+    if (!copy) {
+        const char *why = ::dlerror();
+        messenger.Say("cannot load the clipboard module " + Quoted(path) +
+                      (why ? ": " + std::string(why) : std::string()));
         return 1;
     }
-    const std::string program(messenger.Program());
-    const char *argv[] = {helper.c_str(), program.c_str(), notify ? "--notify" : nullptr, nullptr};
-    ::execv(helper.c_str(), const_cast<char *const *>(argv));
-    messenger.Say("cannot start the clipboard helper " + Quoted(helper) + ": " +
-                  std::string(std::strerror(errno)));
-    return 1;
+    char why[512] = {};
+    if (copy(text.data(), text.size(), notify ? 1 : 0, why, sizeof why) != 0) {
+        messenger.Say(why);
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace cli

@@ -1,15 +1,17 @@
-// `--copy`: the text written to standard output, handed to the private helper that puts it on
-// the desktop's clipboard. The helper, not this program, loads the display systems' and the
-// session bus's libraries, so that a run without --copy maps none of them.
+// `--copy`: the text written to standard output, handed to the private clipboard module that
+// puts it on the desktop's clipboard. The module, not this program, links the display systems'
+// and the session bus's libraries, so that a run without --copy maps none of them.
 #pragma once
 
 #include "cli/Output.h"
 
+#include <string_view>
+
 namespace cli {
 
-// Replaces this process with the clipboard helper, which reads the text from textFd (its
-// standard input from then on) and exits 0 once the clipboard holds it, or 1 with one line
-// naming messenger's program. Returns only when the helper cannot be started: 1, said.
-int HandToClipboard(int textFd, bool notify, const Messenger &messenger);
+// Loads the clipboard module and has it put text on the clipboard (and show a notification
+// with notify). Returns 0 once the clipboard holds the text, or 1 with one line said through
+// messenger.
+int HandToClipboard(std::string_view text, bool notify, const Messenger &messenger);
 
 } // namespace cli

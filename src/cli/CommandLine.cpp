@@ -14,6 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <string_view>
 #include <sys/mman.h>
@@ -229,16 +230,24 @@ int GenerateAndCopy(const Request &request, Streams streams, const Messenger &me
         ::close(text);
         return made;
     }
-    char last = 0;
-    if (request.count == 1 && ::pread(text, &last, 1, size - 1) == 1 && last == '\n' &&
-        ::ftruncate(text, size - 1) != 0) {
+    const void *mapped = ::mmap(nullptr, std::size_t(size), PROT_READ, MAP_PRIVATE, text, 0);
+    ::close(text);
+    if (mapped == MAP_FAILED) {
         messenger.Say("cannot hold the text for the clipboard: " +
                       std::string(std::strerror(errno)));
-        ::close(text);
         return 1;
     }
-    const int status = HandToClipboard(text, request.notify, messenger);
-    ::close(text);
+    std::string_view copied(static_cast<const char *>(mapped), std::size_t(size));
+    if (request.count == 1 && copied.ends_with('\n'))
+        copied.remove_suffix(1);
+    // The output is complete: let go of it, so that a reader of it (`id=$(...)`) sees its end
+    // while the clipboard and a notification are still being seen to.
+    if (const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC); devNull >= 0) {
+        ::dup2(devNull, streams.out);
+        ::close(devNull);
+    }
+    const int status = HandToClipboard(copied, request.notify, messenger);
+    ::munmap(const_cast<void *>(mapped), std::size_t(size));
     return status;
 }
 

@@ -19,7 +19,7 @@ namespace {
 using namespace clipboard_test;
 
 const QString stampwell = QStringLiteral(STAMPWELL_PROGRAM);
-const QString helper = QStringLiteral(STAMPWELL_CLIPBOARD_HELPER);
+const QString clipboardModule = QStringLiteral(STAMPWELL_CLIPBOARD_MODULE);
 
 // How soon our background process must be gone once another program has the clipboard.
 constexpr int replacedDeadlineMs = 1000;
@@ -74,7 +74,8 @@ private:
         return RunProgram(QStringList{stampwell, "--copy"} + args, env);
     }
     Ran Paste() { return RunProgram({"xclip", "-o", "-selection", "clipboard"}, Environment()); }
-    QList<pid_t> Servers() const { return ServersOn(display_, helper); }
+    // Our background processes are forks of stampwell, each the leader of its own session.
+    QList<pid_t> Servers() const { return ServersOn(display_, stampwell); }
 
     QTemporaryDir reports_;
     QProcess xvfb_;
@@ -84,7 +85,7 @@ private:
 void CopyProgramTest::initTestCase()
 {
     QVERIFY2(!QStandardPaths::findExecutable("xclip").isEmpty(), "xclip is not installed");
-    QVERIFY2(QFileInfo(helper).isExecutable(), qPrintable(helper));
+    QVERIFY2(QFileInfo::exists(clipboardModule), qPrintable(clipboardModule));
     xvfb_.setChildProcessModifier(DieWithParent);
     xvfb_.start("Xvfb",
                 {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset"});
@@ -239,7 +240,7 @@ void CopyProgramTest::noClipboardLeavesItBe()
     QCOMPARE(copy.exitCode, 1);
     QCOMPARE(copy.err, message);
     QCOMPARE(copy.out.count('\n'), 2); // what was made is still written
-    QVERIFY(ServersOn(":4093", helper).isEmpty());
+    QVERIFY(ServersOn(":4093", stampwell).isEmpty());
     QCOMPARE(Paste().out, before.out.chopped(1));
 }
 

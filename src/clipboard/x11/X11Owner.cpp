@@ -6,6 +6,7 @@
 #include "clipboard/Clipboard.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -42,7 +43,7 @@ template <typename T> using XcbPtr = std::unique_ptr<T, FreeDeleter>;
 // The atoms we speak, interned in one round trip.
 struct Atoms {
     xcb_atom_t clipboard, targets, multiple, timestamp, incr, utf8String, text, textPlainUtf8,
-        textPlain, atomPair, integer, clipboardManager, saveTargets, timeProbe, saveReply;
+        textPlain, atomPair, integer, clipboardManager, saveTargets, saveReply;
 };
 
 // ISO 8859-1 holds the first 256 code points, each in one byte. Anything beyond (or bytes that
@@ -81,11 +82,11 @@ public:
     X11Owner(xcb_connection_t *connection, xcb_screen_t *screen)
         : connection_(connection), screen_(screen)
     {
-        const uint32_t maxRequestBytes = xcb_get_maximum_request_length(connection_) * 4;
-        // Room for the request's own header beside the data.
-        pieceSize_ = std::min<std::size_t>(largestPiece, maxRequestBytes - 64);
-        InternAtoms();
+        // Sent together, answered together: the atoms' replies and the property change's
+        // event (which carries the server's time) come back in one round trip.
+        const AtomCookies cookies = RequestAtoms();
         CreateWindow();
+        ReceiveAtoms(cookies);
     }
 
     ~X11Owner() override { xcb_disconnect(connection_); }
@@ -94,7 +95,9 @@ public:
     void ServeUntilReplaced() override;
 
 private:
-    void InternAtoms();
+    using AtomCookies = std::array<xcb_intern_atom_cookie_t, sizeof(Atoms) / sizeof(xcb_atom_t)>;
+    AtomCookies RequestAtoms();
+    void ReceiveAtoms(const AtomCookies &cookies);
     void CreateWindow();
     xcb_timestamp_t ServerTime();
     XcbPtr<xcb_generic_event_t> NextEvent(std::optional<Clock::time_point> deadline);
@@ -114,7 +117,7 @@ private:
 
     xcb_connection_t *connection_;
     xcb_screen_t *screen_;
-    std::size_t pieceSize_;
+    std::size_t pieceSize_ = 0;
     Atoms atoms_{};
     xcb_window_t window_ = 0;
     xcb_timestamp_t acquired_ = XCB_CURRENT_TIME;
@@ -133,29 +136,25 @@ void X11Owner::CheckConnection() const
         throw ClipboardError("the connection to the X display was lost");
 }
 
-void X11Owner::InternAtoms()
+X11Owner::AtomCookies X11Owner::RequestAtoms()
 {
-    static constexpr const char *names[] = {"CLIPBOARD",
-                                            "TARGETS",
-                                            "MULTIPLE",
-                                            "TIMESTAMP",
-                                            "INCR",
-                                            "UTF8_STRING",
-                                            "TEXT",
-                                            "text/plain;charset=utf-8",
-                                            "text/plain",
-                                            "ATOM_PAIR",
-                                            "INTEGER",
-                                            "CLIPBOARD_MANAGER",
-                                            "SAVE_TARGETS",
-                                            "_STAMPWELL_TIME",
-                                            "_STAMPWELL_SAVED"};
-    static_assert(std::size(names) * sizeof(xcb_atom_t) == sizeof(Atoms));
-    xcb_intern_atom_cookie_t cookies[std::size(names)];
+    static constexpr const char *names[] = {
+        "CLIPBOARD",    "TARGETS",          "MULTIPLE", "TIMESTAMP",
+        "INCR",         "UTF8_STRING",      "TEXT",     "text/plain;charset=utf-8",
+        "text/plain",   "ATOM_PAIR",        "INTEGER",  "CLIPBOARD_MANAGER",
+        "SAVE_TARGETS", "_STAMPWELL_SAVED",
+    };
+    AtomCookies cookies;
+    static_assert(std::size(names) == cookies.size());
     for (std::size_t i = 0; i < std::size(names); ++i)
         cookies[i] = xcb_intern_atom(connection_, 0, std::strlen(names[i]), names[i]);
+    return cookies;
+}
+
+void X11Owner::ReceiveAtoms(const AtomCookies &cookies)
+{
     xcb_atom_t *slots = &atoms_.clipboard;
-    for (std::size_t i = 0; i < std::size(names); ++i) {
+    for (std::size_t i = 0; i < cookies.size(); ++i) {
         XcbPtr<xcb_intern_atom_reply_t> reply(
             xcb_intern_atom_reply(connection_, cookies[i], nullptr));
         if (!reply)
@@ -167,8 +166,8 @@ void X11Owner::InternAtoms()
 void X11Owner::CreateWindow()
 {
     window_ = xcb_generate_id(connection_);
-    // Never mapped: it only owns the selection and receives the events about it. Property
-    // changes on it give us the server's time.
+    // Never mapped: it only owns the selection and receives the events about it. Its name,
+    // set here, gives us the server's time (see ServerTime).
     const uint32_t mask = XCB_CW_EVENT_MASK;
     const uint32_t values[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen_->root, -10, -10, 1, 1, 0,
@@ -200,20 +199,17 @@ XcbPtr<xcb_generic_event_t> X11Owner::NextEvent(std::optional<Clock::time_point>
     }
 }
 
-// The server's current time, the way the ICCCM asks for it: a zero-length append to a property
-// of our own window, whose PropertyNotify carries the time. Taking the clipboard with
-// CurrentTime instead would let a late request from an earlier owner's time win.
+// The server's time, the way the ICCCM asks for it: from the PropertyNotify of a change to a
+// property of our own window, here the name the window was given when it was made. Taking the
+// clipboard with CurrentTime instead would let a late request from an earlier owner's time win.
 xcb_timestamp_t X11Owner::ServerTime()
 {
-    xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, atoms_.timeProbe,
-                        XCB_ATOM_STRING, 8, 0, nullptr);
-    xcb_flush(connection_);
     const auto deadline = Clock::now() + replyDeadline;
     while (auto event = NextEvent(deadline)) {
         if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
             continue;
         const auto &notify = *reinterpret_cast<xcb_property_notify_event_t *>(event.get());
-        if (notify.window == window_ && notify.atom == atoms_.timeProbe)
+        if (notify.window == window_ && notify.atom == XCB_ATOM_WM_NAME)
             return notify.time;
     }
     throw ClipboardError("the X display did not answer in time");
@@ -412,6 +408,10 @@ void X11Owner::AskManagerToSave()
 void X11Owner::ServeUntilReplaced()
 {
     try {
+        // Asked only now (it may take two round trips), once the caller knows the clipboard is
+        // ours; the request's own header goes beside the data.
+        const uint32_t maxRequestBytes = xcb_get_maximum_request_length(connection_) * 4;
+        pieceSize_ = std::min<std::size_t>(largestPiece, maxRequestBytes - 64);
         AskManagerToSave();
         while (transfers_.size() > 0 || !(replaced_ || handedOver_)) {
             std::optional<Clock::time_point> deadline;
