@@ -209,4 +209,18 @@ inline QStringList PassedOnVariables(const QString &reportDir)
     return passed;
 }
 
+// The first sanitizer report written into reportDir (see PassedOnVariables), cut to a
+// readable length; empty when there is none.
+inline QByteArray FirstSanitizerReport(const QString &reportDir)
+{
+    const QDir reports(reportDir);
+    for (const QString &name : reports.entryList(QDir::Files)) {
+        QFile report(reports.filePath(name));
+        if (report.open(QIODevice::ReadOnly))
+            return report.readAll().left(4000);
+        return "unreadable report " + name.toLocal8Bit();
+    }
+    return {};
+}
+
 } // namespace clipboard_test

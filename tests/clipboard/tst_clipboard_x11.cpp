@@ -146,12 +146,8 @@ void ClipboardX11Test::cleanup()
         ::kill(pid, SIGTERM);
     QVERIFY(WaitUntil([&] { return ServersOn(display_).isEmpty(); }, 5000));
     // What a sanitizer found in any program of ours (the background process included).
-    const QDir reports(reports_.path());
-    for (const QString &name : reports.entryList(QDir::Files)) {
-        QFile report(reports.filePath(name));
-        report.open(QIODevice::ReadOnly);
-        QFAIL(report.readAll().left(4000).constData());
-    }
+    const QByteArray report = FirstSanitizerReport(reports_.path());
+    QVERIFY2(report.isEmpty(), report.constData());
 }
 
 void ClipboardX11Test::cleanupTestCase()

@@ -102,12 +102,9 @@ void CopyProgramTest::cleanup()
     for (const pid_t pid : Servers())
         ::kill(pid, SIGTERM);
     QVERIFY(WaitUntil([&] { return Servers().isEmpty(); }, 5000));
-    const QDir reports(reports_.path());
-    for (const QString &name : reports.entryList(QDir::Files)) {
-        QFile report(reports.filePath(name));
-        report.open(QIODevice::ReadOnly);
-        QFAIL(report.readAll().left(4000).constData());
-    }
+    // What a sanitizer found in any program of ours (the background process included).
+    const QByteArray report = FirstSanitizerReport(reports_.path());
+    QVERIFY2(report.isEmpty(), report.constData());
 }
 
 void CopyProgramTest::cleanupTestCase()
