@@ -60,6 +60,7 @@ private slots:
     void clipboardManagerKeepsTheText();
     void noClipboardLeavesItBe_data();
     void noClipboardLeavesItBe();
+    void missingModuleIsSaid();
     void notifyReachesTheService();
 
 private:
@@ -238,6 +239,30 @@ void CopyProgramTest::noClipboardLeavesItBe()
     QCOMPARE(copy.err, message);
     QCOMPARE(copy.out.count('\n'), 2); // what was made is still written
     QVERIFY(ServersOn(":4093", stampwell).isEmpty());
+    QCOMPARE(Paste().out, before.out.chopped(1));
+}
+
+// A stampwell without its module beside it (copied elsewhere, or a broken install) names the
+// file it looked for, still writes what it made, and leaves the clipboard as it was.
+void CopyProgramTest::missingModuleIsSaid()
+{
+    const Ran before = Copy({"--nil"}, Environment());
+    QVERIFY2(before.exitCode == 0, Describe(before));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString alone = dir.filePath("bin/stampwell");
+    QVERIFY(QDir(dir.path()).mkpath("bin"));
+    QVERIFY(QFile::copy(stampwell, alone));
+
+    const Ran copy = RunProgram({alone, "--copy", "-C", "2"}, Environment());
+    QVERIFY2(copy.ended && copy.outputEnded, Describe(copy));
+    QCOMPARE(copy.exitCode, 1);
+    QVERIFY2(copy.err.startsWith("stampwell: cannot load the clipboard module '" +
+                                 dir.path().toUtf8() + "/bin/"),
+             copy.err);
+    QVERIFY2(copy.err.contains(QFileInfo(clipboardModule).fileName().toUtf8()), copy.err);
+    QCOMPARE(copy.err.count('\n'), 1);
+    QCOMPARE(copy.out.count('\n'), 2);
     QCOMPARE(Paste().out, before.out.chopped(1));
 }
 
