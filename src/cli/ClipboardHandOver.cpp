@@ -45,9 +45,13 @@ int HandToClipboard(std::string_view text, bool notify, const Messenger &messeng
                                    ::dlsym(module, stampwellCopyToClipboardSymbol))
                              : nullptr;
     if (!copy) {
-        const char *why = ::dlerror();
-        messenger.Say("cannot load the clipboard module " + Quoted(path) +
-                      (why ? ": " + std::string(why) : std::string()));
+        // dlerror() names the file itself at the start of most of its messages.
+        const char *error = ::dlerror();
+        std::string_view why = error ? error : "no entry point";
+        if (why.starts_with(path) && why.substr(path.size()).starts_with(": "))
+            why.remove_prefix(path.size() + 2);
+        messenger.Say("cannot load the clipboard module " + Quoted(path, path.size()) + ": " +
+                      std::string(why));
         return 1;
     }
     char why[512] = {};
