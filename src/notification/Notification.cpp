@@ -17,8 +17,8 @@ constexpr const char *interface = "org.freedesktop.Notifications";
 // How long the service may take to answer (it may first have to be started by the bus).
 constexpr std::uint64_t answerTimeoutUs = 3'000'000;
 
-// sd-bus, loaded the first time a notification is shown: the copy helper links no bus library,
-// so a copy without --notify never maps libsystemd and the libraries it pulls in.
+// sd-bus, loaded the first time a notification is shown: the clipboard module links no bus
+// library, so a copy without --notify never maps libsystemd and the libraries it pulls in.
 struct SdBus {
     decltype(&sd_bus_open_user) openUser;
     decltype(&sd_bus_flush_close_unref) flushCloseUnref;

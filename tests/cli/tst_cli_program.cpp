@@ -935,8 +935,8 @@ void TestCliProgram::linksNoQt()
         if (line.contains("(NEEDED)"))
             needed << line.section('[', 1).section(']', 0, 0);
     QVERIFY(!needed.isEmpty());
-    // Nor any display system's or the session bus's library: --copy hands its text to a
-    // helper that loads them, so a run without it never maps them.
+    // Nor any display system's or the session bus's library: --copy loads a module that
+    // links them, so a run without it never maps them.
     for (const char *library : {"libQt", "libxcb", "libwayland", "libsystemd", "libX11"})
         QVERIFY2(needed.filter(library).isEmpty(), qPrintable(needed.join(' ')));
 #ifdef STATIC_RUNTIME
