@@ -46,8 +46,8 @@ int HandToClipboard(std::string_view text, bool notify, const Messenger &messeng
                              : nullptr;
     if (!copy) {
         // dlerror() names the file itself at the start of most of its messages.
-        const char *error = ::dlerror();
-        std::string_view why = error ? error : "no entry point";
+        const char *reason = ::dlerror();
+        std::string_view why = reason ? reason : "no entry point";
         if (why.starts_with(path) && why.substr(path.size()).starts_with(": "))
             why.remove_prefix(path.size() + 2);
         messenger.Say("cannot load the clipboard module " + Quoted(path, path.size()) + ": " +
