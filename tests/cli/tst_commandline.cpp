@@ -243,7 +243,6 @@ void TestCommandLine::refusedRandomSourceIsReported()
     QFETCH(std::vector<int>, errors);
     QFETCH(int, linesBefore);
     platform::SetEntropySource(&ScriptedEntropy);
-    script.errors = errors;
     for (const QByteArray &v7 : {QByteArray(), QByteArray("--v7")}) {
         script.errors = errors;
         QList<QByteArray> args{"-C", count};
@@ -254,7 +253,7 @@ void TestCommandLine::refusedRandomSourceIsReported()
         QCOMPARE(outcome.err, QByteArray("NuveltStampwell: no random bytes from the kernel: ") +
                                   std::strerror(ENOSYS) + "\n");
         QCOMPARE(outcome.out.count('\n'), linesBefore);
-        QCOMPARE(outcome.out.size(), linesBefore * 39);
+        QCOMPARE(outcome.out.size(), linesBefore * 37); // the plain form and its line end
     }
 }
 
