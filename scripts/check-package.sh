@@ -164,15 +164,14 @@ echo "lintian: ${lintian_output:-(nothing)}"
 if [ $status -eq 0 ] && ! grep -q '^[EW]:' <<<"$lintian_output"; then pass "lintian: no error, no warning"; else
     fail "lintian: no error, no warning" "$lintian_output"
 fi
-# A hint is not a fault: the entry is in two main categories (Development and Utility) on
-# purpose, and the validator hints that the menu may then show it twice.
+# Not even a hint: the entry is in one main category, so a menu lists it once.
 desktop_output=$(desktop-file-validate "$work/root/usr/share/applications/$app_id.desktop" 2>&1)
 status=$?
 echo "desktop-file-validate: ${desktop_output:-(nothing)}"
-if [ $status -eq 0 ] && ! grep -v ': hint: ' <<<"$desktop_output" | grep -q .; then
-    pass "desktop-file-validate: no error, no warning"
+if [ $status -eq 0 ] && [ -z "$desktop_output" ]; then
+    pass "desktop-file-validate: no error, no warning, no hint"
 else
-    fail "desktop-file-validate: no error, no warning" "$desktop_output"
+    fail "desktop-file-validate: no error, no warning, no hint" "$desktop_output"
 fi
 appstream_output=$(appstreamcli validate --no-net "$metainfo" 2>&1)
 status=$?
