@@ -214,10 +214,10 @@ done
 check "every library of $program resolves" bash -c "ldd /usr/bin/$program && ! ldd /usr/bin/$program | grep -q 'not found'"
 check "$cli is on PATH as /usr/bin/$cli" test "$(command -v $cli)" = /usr/bin/$cli
 identifier=$(cd / && $cli 2>&1)
-if [[ $identifier =~ ^\{[0-9A-F]{8}-([0-9A-F]{4}-){3}[0-9A-F]{12}\}$ ]]; then
-    pass "$cli prints an identifier in the registry form"
+if [[ $identifier =~ ^[0-9a-f]{8}-([0-9a-f]{4}-){3}[0-9a-f]{12}$ ]]; then
+    pass "$cli prints an identifier in the plain form"
 else
-    fail "$cli prints an identifier in the registry form" "$identifier"
+    fail "$cli prints an identifier in the plain form" "$identifier"
 fi
 # --copy: without a display it fails with one line; on a private X server it copies.
 copy_err=$(cd / && env -u DISPLAY -u WAYLAND_DISPLAY $cli --copy 2>&1 >/dev/null)
