@@ -8,13 +8,8 @@ set -uo pipefail
 
 program=$1
 shift
-failures=0
-fail() {
-    echo "FAIL: $1"
-    [ $# -gt 1 ] && printf '%s\n' "$2" | sed 's/^/    /'
-    failures=$((failures + 1))
-}
-pass() { echo "PASS: $1"; }
+# shellcheck source=../shared/checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../shared/checks.sh"
 
 # No display: --copy then ends at once, with status 1 (no clipboard), and touches none.
 unset DISPLAY WAYLAND_DISPLAY

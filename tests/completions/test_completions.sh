@@ -13,13 +13,8 @@ build=$2
 program=$3
 cmake=${CMAKE_COMMAND:-cmake}
 
-failures=0
-fail() {
-    echo "FAIL: $1"
-    [ $# -gt 1 ] && printf '%s\n' "$2" | sed 's/^/    /'
-    failures=$((failures + 1))
-}
-pass() { echo "PASS: $1"; }
+# shellcheck source=../shared/checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../shared/checks.sh"
 # same_set NAME EXPECTED ACTUAL: the two blank-separated lists hold the same words.
 same_set() {
     local expected actual
