@@ -113,8 +113,10 @@ int HexValue(char c)
 }
 
 // What a run does, as far as the options care: the job, and for new identifiers whether they
-// are made from a name. A new job gets a bit of its own and joins the groups below that take
-// what it takes.
+// are made from a name. A new job gets a bit of its own (and its case in Parser::CurrentRun),
+// and joins the groups below whose options it takes: a job that writes identifiers in a chosen
+// form joins `writing`, one that reads what follows the options `readingArguments`. The
+// options that make identifiers go with `making` alone, so every job that reads refuses them.
 enum Run : unsigned {
     MakeMany = 1u << 0,   // new identifiers: random, time-based, nil, max
     MakeByName = 1u << 1, // one identifier from a namespace and a name: --md5, --sha1
