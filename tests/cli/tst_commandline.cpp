@@ -1,6 +1,6 @@
 // The command line in-process: which arguments belong to the window (every option Qt documents),
-// which options each run takes, how a message shows what the user typed, and what a run does when the random source refuses,
-// is interrupted or is asked for many identifiers at once.
+// which options each run takes, how a message shows what the user typed, and what a run does
+// when the random source refuses, is interrupted or is asked for many identifiers at once.
 #include "cli/BulkOutput.h"
 #include "cli/CommandLine.h"
 #include "cli/Quoting.h"
