@@ -124,7 +124,7 @@ int main(int argc, char *argv[])
     ChildRun program;
     double inProcess = 1e9, kernel = 1e9;
     for (int round = 0; round < 3; ++round) {
-        const ChildRun run = Spawn(STAMPWELL_PROGRAM, {"--count", countText});
+        const ChildRun run = Spawn(STAMPWELL_PROGRAM, {"--count", countText, "-f", "registry"});
         if (round == 0 || run.seconds < program.seconds)
             program = run;
         const int nullFd = open("/dev/null", O_WRONLY);
@@ -139,7 +139,7 @@ int main(int argc, char *argv[])
     const std::uint64_t libuuidCount = std::min<std::uint64_t>(count, 500000);
     const double libuuid = LibuuidSeconds(libuuidCount) * n / double(libuuidCount);
 
-    const ChildRun small = Spawn(STAMPWELL_PROGRAM, {"--count", "1000"});
+    const ChildRun small = Spawn(STAMPWELL_PROGRAM, {"--count", "1000", "-f", "registry"});
     const double startOne = StartSeconds(STAMPWELL_PROGRAM, {"--count", "1"}, 30);
     const double startLoad = StartSeconds(STAMPWELL_LOAD_ONLY, {}, 30);
 

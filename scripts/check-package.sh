@@ -164,15 +164,14 @@ echo "lintian: ${lintian_output:-(nothing)}"
 if [ $status -eq 0 ] && ! grep -q '^[EW]:' <<<"$lintian_output"; then pass "lintian: no error, no warning"; else
     fail "lintian: no error, no warning" "$lintian_output"
 fi
-# A hint is not a fault: the entry is in two main categories (Development and Utility) on
-# purpose, and the validator hints that the menu may then show it twice.
+# Not even a hint: the entry is in one main category, so a menu lists it once.
 desktop_output=$(desktop-file-validate "$work/root/usr/share/applications/$app_id.desktop" 2>&1)
 status=$?
 echo "desktop-file-validate: ${desktop_output:-(nothing)}"
-if [ $status -eq 0 ] && ! grep -v ': hint: ' <<<"$desktop_output" | grep -q .; then
-    pass "desktop-file-validate: no error, no warning"
+if [ $status -eq 0 ] && [ -z "$desktop_output" ]; then
+    pass "desktop-file-validate: no error, no warning, no hint"
 else
-    fail "desktop-file-validate: no error, no warning" "$desktop_output"
+    fail "desktop-file-validate: no error, no warning, no hint" "$desktop_output"
 fi
 appstream_output=$(appstreamcli validate --no-net "$metainfo" 2>&1)
 status=$?
@@ -215,10 +214,10 @@ done
 check "every library of $program resolves" bash -c "ldd /usr/bin/$program && ! ldd /usr/bin/$program | grep -q 'not found'"
 check "$cli is on PATH as /usr/bin/$cli" test "$(command -v $cli)" = /usr/bin/$cli
 identifier=$(cd / && $cli 2>&1)
-if [[ $identifier =~ ^\{[0-9A-F]{8}-([0-9A-F]{4}-){3}[0-9A-F]{12}\}$ ]]; then
-    pass "$cli prints an identifier in the registry form"
+if [[ $identifier =~ ^[0-9a-f]{8}-([0-9a-f]{4}-){3}[0-9a-f]{12}$ ]]; then
+    pass "$cli prints an identifier in the plain form"
 else
-    fail "$cli prints an identifier in the registry form" "$identifier"
+    fail "$cli prints an identifier in the plain form" "$identifier"
 fi
 # --copy: without a display it fails with one line; on a private X server it copies.
 copy_err=$(cd / && env -u DISPLAY -u WAYLAND_DISPLAY $cli --copy 2>&1 >/dev/null)

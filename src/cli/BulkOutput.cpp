@@ -17,11 +17,33 @@ namespace {
 // Output leaves in writes of at least this size (unless it is all there is).
 constexpr std::size_t writeSize = 64 * 1024;
 
+// Writes count identifiers as lines, each declaring the symbol numbered after the one before.
+char *WriteNumberedLines(char *out, const std::uint8_t *octets, std::size_t count,
+                         identifiers::GuidStyle style, std::uint64_t &number)
+{
+    const std::string_view name = style.name;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string symbol = NumberedSymbol(name, ++number);
+        style.name = symbol;
+        out = identifiers::WriteGuid(out, octets + 16 * i, style);
+        *out++ = '\n';
+    }
+    return out;
+}
+
 } // namespace
+
+std::string NumberedSymbol(std::string_view name, std::uint64_t n)
+{
+    return std::string(name) + "_" + std::to_string(n);
+}
 
 BulkResult WriteIdentifiers(int fd, const BulkRequest &request)
 {
-    const std::size_t lineLength = identifiers::GuidTextLength(request.style) + 1;
+    const bool numbered = !request.style.name.empty() && request.count > 1;
+    // A line long enough for the last number, where the symbols are numbered.
+    const std::size_t lineLength = identifiers::GuidTextLength(request.style) + 1 +
+                                   (numbered ? NumberedSymbol("", request.count).size() : 0);
     const std::size_t drawLines = idsPerDraw * lineLength;
     // A few identifiers get a buffer of their size, and it is not cleared first: a run for one
     // identifier, as scripts make them, touches no memory it does not write.
@@ -38,6 +60,7 @@ BulkResult WriteIdentifiers(int fd, const BulkRequest &request)
                                           &platform::RandomBytes);
 
     BulkResult result;
+    std::uint64_t written = 0; // the number of the last symbol declared
     char *out = buffer.get();
     const auto flush = [&] {
         const int error = WriteAll(fd, buffer.get(), std::size_t(out - buffer.get()));
@@ -82,7 +105,8 @@ BulkResult WriteIdentifiers(int fd, const BulkRequest &request)
                 result = refusal;
             return result;
         }
-        out = identifiers::WriteGuidLines(out, octets.data(), count, request.style);
+        out = numbered ? WriteNumberedLines(out, octets.data(), count, request.style, written)
+                       : identifiers::WriteGuidLines(out, octets.data(), count, request.style);
         left -= count;
         if (std::size_t(out - buffer.get()) >= writeSize && !flush())
             return result;

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace cli {
 
@@ -23,6 +25,10 @@ struct BulkRequest {
     std::optional<identifiers::GuidOctets> fixed;
 };
 
+// The symbol the n-th of several declarations declares (counted from 1): "name_n", so that a
+// header never declares one symbol twice.
+std::string NumberedSymbol(std::string_view name, std::uint64_t n);
+
 struct BulkResult {
     enum Outcome { Done, WriteFailed, RandomRefused, ClockOutOfRange } outcome = Done;
     int error = 0; // errno of a failed write (EPIPE: the reader went away)
@@ -32,7 +38,8 @@ struct BulkResult {
 // Identifiers per request to the entropy source: 4 KiB of random bytes.
 inline constexpr std::size_t idsPerDraw = 256;
 
-// Writes request.count identifiers, one per line (LF), to fd.
+// Writes request.count identifiers, one per line (LF), to fd. More than one with a symbol to
+// declare each declare their own, numbered.
 BulkResult WriteIdentifiers(int fd, const BulkRequest &request);
 
 } // namespace cli

@@ -66,13 +66,39 @@ Split SplitArguments(int argc, const char *const argv[])
     return split;
 }
 
-std::string Usage(string_view program)
+// The window's part of NuveltStampwell's usage: what it does without the command line's options.
+constexpr string_view windowUsage =
+    R"(Without options, or with only Qt's, open the window: each press of New writes a
+new random identifier, in the registry form, as a line of the memo.
+
+The window's keys:
+  Alt+N                 New, from anywhere (also from the memo)
+  Alt+A, Alt+C          About, Close
+  N, A, C               with a button focused: New, About, Close
+  Ctrl+C                with nothing selected: copy the newest identifier, as
+                          it is written (with a selection: the selection)
+  Enter, Esc            press the focused button; close the window
+  Tab, Shift+Tab        move between the buttons and the memo (also the arrows)
+  Shift+F10, Menu       the memo's menu, with Copy Identifier As (any form)
+
+Qt's options, such as -platform NAME, -style STYLE, -display DISPLAY,
+-geometry WxH+X+Y or -reverse, go to the window; they cannot be mixed with
+the command line's options.
+
+With the command line's options it runs as stampwell, without a window:
+)";
+
+std::string Usage(string_view program, bool window)
 {
     const std::string name(program);
-    std::string usage = "Usage: " + name + R"( [OPTION]...
+    std::string usage = "Usage: " + name + (window ? " [QT-OPTION]...\n  or:  " + name : "") +
+                        R"( [OPTION]...
   or:  )" + name + R"( --inspect [--json] [ID]...
   or:  )" + name + R"( --convert [-f FORM] [--upper|--lower] [ID]...
-Write new identifiers (UUIDs, GUIDs) to standard output, one per line, or read
+)";
+    if (window)
+        usage += windowUsage;
+    usage += R"(Write new identifiers (UUIDs, GUIDs) to standard output, one per line, or read
 identifiers back: the IDs given, else those on standard input (blank-separated).
 
 Which identifiers (one of):
@@ -90,11 +116,13 @@ Which identifiers (one of):
                           identifier in any form
   -N, --name NAME       the name (its bytes as given)
   -x, --hex             NAME is hex digits, two to a byte
-  -C, --count N         write N identifiers (default 1; 0 writes nothing)
+  -C, --count N         write N identifiers (default 1; 0 writes nothing; a
+                          name makes one)
 
 How they are written:
-  -f, --format FORM     the written form (default registry), any case:
 )";
+    const std::string defaultName(identifiers::GuidFormName(defaultForm));
+    usage += "  -f, --format FORM     the written form (default " + defaultName + "), any case:\n";
     const identifiers::GuidOctets example{0x0f, 0x8f, 0xad, 0x5b, 0xd9, 0xcb, 0x46, 0x9f,
                                           0xa1, 0x65, 0x70, 0x86, 0x77, 0x28, 0x95, 0x0e};
     for (const identifiers::GuidForm form : identifiers::allGuidForms) {
@@ -107,17 +135,22 @@ How they are written:
     }
     usage += R"(      --upper           upper-case hex digits
       --lower           lower-case hex digits (the default but for registry)
-      --symbol NAME     the name the define form declares (a C identifier)
+      --symbol NAME     the name that the define form declares, and the c form
+                          as a constant (a C identifier); several identifiers
+                          declare NAME_1, NAME_2, ...
 
 Reading identifiers back:
       --inspect         one line each, tab-separated: as given, variant,
                           version, kind, and the time of versions 1, 6, 7 (UTC)
-      --json            --inspect's lines as one JSON document
+      --json            --inspect's lines as one JSON document: objects with
+                          the same members, null where there is no value
       --convert         write each again in the form and case chosen
 
 Onto the desktop's clipboard:
       --copy            put what is written on the clipboard too (one identifier
-                          without its line end); exit once it is there
+                          without its line end); exit once it is there.
+                          It takes at most )" +
+             std::to_string(maxCopiedCount) + R"( identifiers
       --notify          with --copy: a desktop notification says it was copied
 
   -h, --help            show this help and exit
@@ -258,7 +291,9 @@ int BadInput(const std::string &message, const Messenger &messenger)
     return 2;
 }
 
-int RunOwn(const std::vector<const char *> &args, Streams streams, const Messenger &messenger)
+// window: NuveltStampwell, whose usage also tells what it does without these options.
+int RunOwn(const std::vector<const char *> &args, Streams streams, const Messenger &messenger,
+           bool window)
 {
     const ParseResult parsed = ParseOptions(args);
     if (!parsed.error.empty())
@@ -266,7 +301,7 @@ int RunOwn(const std::vector<const char *> &args, Streams streams, const Messeng
     const Request &request = parsed.request;
     switch (request.job) {
     case Request::Help:
-        return WriteText(Usage(messenger.Program()), streams, messenger);
+        return WriteText(Usage(messenger.Program(), window), streams, messenger);
     case Request::Version:
         return WriteText(VersionText(), streams, messenger);
     case Request::Convert:
@@ -287,7 +322,7 @@ int Run(int argc, const char *const argv[], Streams streams)
     const Messenger messenger(BaseName(argc, argv), streams.err);
     const Split split = SplitArguments(argc, argv);
     if (split.firstToolkit.empty())
-        return RunOwn(split.own, streams, messenger);
+        return RunOwn(split.own, streams, messenger, false);
     // This program has no window: a window's option is a mistake, named as such.
     return BadInput(Quoted(split.firstToolkit) + " is an option of the window (" +
                         std::string(product) + "); " + std::string(messenger.Program()) +
@@ -302,7 +337,7 @@ std::optional<int> RunIfCommandLine(int argc, const char *const argv[], Streams 
         return std::nullopt;
     const Messenger messenger(BaseName(argc, argv), streams.err);
     if (split.firstToolkit.empty())
-        return RunOwn(split.own, streams, messenger);
+        return RunOwn(split.own, streams, messenger, true);
     // Mixed: the command line's own faults first, then the mixing itself.
     if (const ParseResult parsed = ParseOptions(split.own); !parsed.error.empty())
         return BadInput(parsed.error, messenger);

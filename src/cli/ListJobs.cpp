@@ -1,5 +1,6 @@
 #include "cli/ListJobs.h"
 
+#include "cli/BulkOutput.h"
 #include "cli/IdentifierList.h"
 #include "cli/Quoting.h"
 #include "identifiers/Inspect.h"
@@ -10,6 +11,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace cli {
 
@@ -128,6 +130,34 @@ void WriteJsonString(BufferedOutput &out, string_view text)
     out.Write(json);
 }
 
+// The members every object of --inspect --json has after "input", in one order: null where an
+// entry has no such fact (every one but "valid" for an entry that is no identifier, "time" for
+// an identifier that holds none).
+void WriteJsonFacts(BufferedOutput &out, const std::optional<identifiers::GuidOctets> &octets,
+                    const std::optional<identifiers::GuidFacts> &facts)
+{
+    if (!facts) {
+        out.Write(", \"valid\": false, \"uuid\": null, \"variant\": null, \"version\": null, "
+                  "\"kind\": null, \"time\": null}");
+        return;
+    }
+    const auto member = [&out](std::string_view name, std::string_view text, bool quoted) {
+        out.Write(", \"");
+        out.Write(name);
+        out.Write(quoted ? "\": \"" : "\": ");
+        out.Write(text);
+        if (quoted)
+            out.Write("\"");
+    };
+    out.Write(", \"valid\": true");
+    member("uuid", identifiers::GuidText(*octets, {identifiers::GuidForm::Plain, false}), true);
+    member("variant", identifiers::Name(facts->variant), true);
+    member("version", std::to_string(facts->version), false);
+    member("kind", identifiers::Name(facts->kind), true);
+    member("time", facts->utcTime.value_or("null"), facts->utcTime.has_value());
+    out.Write("}");
+}
+
 } // namespace
 
 int WriteFailure(int error, const Messenger &messenger)
@@ -141,20 +171,39 @@ int WriteFailure(int error, const Messenger &messenger)
 int ConvertIdentifiers(const Request &request, Streams streams, const Messenger &messenger)
 {
     BufferedOutput out(streams.out);
-    const std::size_t lineLength = identifiers::GuidTextLength(request.style) + 1;
+    const auto write = [&](const identifiers::GuidOctets &octets, std::uint64_t number) {
+        identifiers::GuidStyle style = request.style;
+        const std::string symbol = number != 0 ? NumberedSymbol(style.name, number) : "";
+        if (number != 0)
+            style.name = symbol;
+        char *at = out.Reserve(identifiers::GuidTextLength(style) + 1);
+        at = identifiers::WriteGuid(at, octets.data(), style);
+        *at++ = '\n';
+        out.Commit(at);
+    };
+    // With a symbol, several identifiers each declare their own, numbered; whether there are
+    // several is known at the second, so the first waits for it.
+    const bool declaring = !request.style.name.empty();
+    std::optional<identifiers::GuidOctets> waiting;
+    std::uint64_t written = 0;
     bool anyInvalid = false;
     const int readError =
         ForEachGivenEntry(request, streams.in, out, [&](const Entry &entry, const Place &place) {
             if (!entry.octets) {
                 anyInvalid = true;
                 messenger.Say(place.Text() + ": " + Quoted(entry.text) + " is not an identifier");
-                return;
+            } else if (!declaring) {
+                write(*entry.octets, 0);
+            } else if (written == 0 && !waiting) {
+                waiting = entry.octets;
+            } else {
+                if (waiting)
+                    write(*std::exchange(waiting, std::nullopt), ++written);
+                write(*entry.octets, ++written);
             }
-            char *at = out.Reserve(lineLength);
-            at = identifiers::WriteGuid(at, entry.octets->data(), request.style);
-            *at++ = '\n';
-            out.Commit(at);
         });
+    if (waiting)
+        write(*waiting, 0);
     return Finish(out, readError, anyInvalid, messenger);
 }
 
@@ -185,18 +234,7 @@ int InspectIdentifiers(const Request &request, Streams streams, const Messenger 
             out.Write(first ? "\n  {\"input\": " : ",\n  {\"input\": ");
             first = false;
             WriteJsonString(out, entry.text);
-            if (!facts) {
-                out.Write(", \"valid\": false}");
-                return;
-            }
-            out.Write(", \"valid\": true, \"uuid\": \"" +
-                      identifiers::GuidText(*entry.octets, {identifiers::GuidForm::Plain, false}) +
-                      "\", \"variant\": \"" + std::string(identifiers::Name(facts->variant)) +
-                      "\", \"version\": " + std::to_string(facts->version) + ", \"kind\": \"" +
-                      std::string(identifiers::Name(facts->kind)) + "\"");
-            if (facts->utcTime)
-                out.Write(", \"time\": \"" + *facts->utcTime + "\"");
-            out.Write("}");
+            WriteJsonFacts(out, entry.octets, facts);
         });
     if (request.json)
         out.Write(first ? "]\n" : "\n]\n");

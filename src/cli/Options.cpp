@@ -104,19 +104,6 @@ char Lower(char c)
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
-std::optional<identifiers::GuidForm> FormNamedInAnyCase(string_view typed)
-{
-    for (const identifiers::GuidForm form : identifiers::allGuidForms) {
-        const string_view name = identifiers::GuidFormName(form);
-        bool same = name.size() == typed.size();
-        for (std::size_t i = 0; same && i < name.size(); ++i)
-            same = Lower(typed[i]) == name[i];
-        if (same)
-            return form;
-    }
-    return std::nullopt;
-}
-
 int HexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -124,6 +111,101 @@ int HexValue(char c)
     c = Lower(c);
     return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
+
+// What a run does, as far as the options care: the job, and for new identifiers whether they
+// are made from a name. A new job gets a bit of its own (and its case in Parser::CurrentRun),
+// and joins the groups below whose options it takes: a job that writes identifiers in a chosen
+// form joins `writing`, one that reads what follows the options `readingArguments`. The
+// options that make identifiers go with `making` alone, so every job that reads refuses them.
+enum Run : unsigned {
+    MakeMany = 1u << 0,   // new identifiers: random, time-based, nil, max
+    MakeByName = 1u << 1, // one identifier from a namespace and a name: --md5, --sha1
+    Inspect = 1u << 2,    // --inspect
+    Convert = 1u << 3,    // --convert
+};
+constexpr unsigned making = MakeMany | MakeByName;
+// The jobs that write identifiers in a form and case of the user's choosing.
+constexpr unsigned writing = making | Convert;
+// The jobs that read what follows the options.
+constexpr unsigned readingArguments = Inspect | Convert;
+constexpr unsigned nowhere = 0;
+constexpr unsigned allButByName = ~unsigned(MakeByName);
+
+// What the options hold that a run may not go with.
+enum class Given {
+    UpperAndLower,
+    NotifyWithoutCopy,
+    Copy,
+    Kind, // any of the kinds: -r -7 -6 -t -m -s --nil --max
+    Namespace,
+    Name,
+    Hex,
+    Count,
+    CountOtherThanOne,
+    Json,
+    Format,
+    Case, // --upper or --lower
+    Symbol,
+    SymbolOfNoDeclaration, // --symbol with a form that declares nothing
+    Argument,              // anything after the options
+    NoNamespace,
+    NoName,
+    CopyTooMany,
+};
+
+// One rule of the options: what is given, the runs it goes with, and what is said when it is
+// given to another. In the message {option} is what was given, as named or typed, and {run}
+// the option that chose the run (--convert, --sha1). The first rule broken is the one said.
+struct Rule {
+    Given given;
+    unsigned goesWith;
+    string_view otherwise;
+};
+
+constexpr string_view cannotWith = "{option} cannot be used with {run}";
+constexpr string_view makesNameBased =
+    "{option} makes a name-based identifier: add --sha1 (version 5) or --md5 (version 3)";
+constexpr string_view hexMakesNameBased =
+    "--hex makes a name-based identifier from hex digits: add --sha1 (version 5) or --md5 "
+    "(version 3); for identifiers written in hex digits, -f hex";
+constexpr string_view needsNamespace =
+    "{run} needs --namespace ({namespaces} or an identifier) and --name";
+constexpr string_view needsName = "{run} needs --name as well as --namespace";
+constexpr string_view oneFromAName =
+    "--count cannot be used with {run}: a name gives one identifier";
+constexpr string_view symbolDeclares =
+    "--symbol names what -f define or -f c declares; the other forms declare nothing";
+
+// clang-format off
+constexpr std::array rules{
+    // given                             goes with         otherwise
+    Rule{Given::UpperAndLower,           nowhere,          "--upper and --lower cannot be used together"},
+    Rule{Given::NotifyWithoutCopy,       nowhere,          "--notify goes with --copy"},
+    // What makes identifiers, not for the jobs that read them.
+    Rule{Given::Copy,                    making,           cannotWith},
+    Rule{Given::Kind,                    making,           cannotWith},
+    Rule{Given::Namespace,               making,           cannotWith},
+    Rule{Given::Name,                    making,           cannotWith},
+    Rule{Given::Hex,                     making,           cannotWith},
+    Rule{Given::Count,                   making,           cannotWith},
+    // What only some jobs take.
+    Rule{Given::Json,                    Inspect,          "--json goes with --inspect"},
+    Rule{Given::Format,                  writing,          cannotWith},
+    Rule{Given::Case,                    writing,          cannotWith},
+    Rule{Given::Symbol,                  writing,          cannotWith},
+    Rule{Given::Argument,                readingArguments, "unexpected argument {option}"},
+    // A name-based identifier: one, from a namespace and a name.
+    Rule{Given::NoNamespace,             allButByName,     needsNamespace},
+    Rule{Given::NoName,                  allButByName,     needsName},
+    Rule{Given::CountOtherThanOne,       allButByName,     oneFromAName},
+    Rule{Given::Namespace,               MakeByName,       makesNameBased},
+    Rule{Given::Name,                    MakeByName,       makesNameBased},
+    Rule{Given::Hex,                     MakeByName,       hexMakesNameBased},
+    // Values that do not go together.
+    Rule{Given::SymbolOfNoDeclaration,   nowhere,          symbolDeclares},
+    Rule{Given::CopyTooMany,             nowhere,          "--copy takes at most {most} identifiers"},
+};
+// clang-format on
 
 class Parser {
 public:
@@ -231,7 +313,7 @@ private:
             return ReadCount(arg);
         case 'f':
             formGiven_ = true;
-            if (const auto form = FormNamedInAnyCase(arg))
+            if (const auto form = identifiers::GuidFormNamed(arg))
                 request.style.form = *form;
             else
                 Fail("unknown form " + Quoted(arg) + " (one of: " + FormNames() + ")");
@@ -306,75 +388,101 @@ private:
             result_.request.count = count;
     }
 
-    // What the options ask for together: each fault named by the options that make it.
+    // What the options ask for together, by the rules above; then the values they name.
     void CheckCombination()
     {
+        const unsigned run = CurrentRun();
+        for (const Rule &rule : rules)
+            if ((rule.goesWith & run) == 0)
+                if (const std::optional<std::string> given = Holds(rule.given))
+                    return Fail(Said(rule.otherwise, *given));
         Request &request = result_.request;
-        if (upper_ && lower_)
-            return Fail("--upper and --lower cannot be used together");
-        if (request.notify && !request.copy)
-            return Fail("--notify goes with --copy");
-        if (request.job == Request::Inspect || request.job == Request::Convert)
-            return CheckReading();
-        if (request.json)
-            return Fail("--json goes with --inspect");
-        if (!request.ids.empty())
-            return Fail("unexpected argument " + Quoted(request.ids.front()));
-        const bool nameBased = request.kind == Kind::Md5 || request.kind == Kind::Sha1;
-        if (nameBased) {
-            if (!haveNamespace_)
-                return Fail(Dashed(kindOption_) + " needs --namespace (" + NamespaceChoices() +
-                            " or an identifier) and --name");
-            if (!haveName_)
-                return Fail(Dashed(kindOption_) + " needs --name as well as --namespace");
-            if (countGiven_)
-                return Fail("--count cannot be used with " + Dashed(kindOption_) +
-                            ": a name gives one identifier");
-            if (!ReadNamespace() || !ReadName())
-                return;
-        } else if (haveNamespace_ || haveName_ || hex_) {
-            const string_view given = haveNamespace_ ? "--namespace"
-                                      : haveName_    ? "--name"
-                                                     : "--hex";
-            return Fail(std::string(given) +
-                        " makes a name-based identifier: add --sha1 (version 5) or --md5 "
-                        "(version 3)");
-        }
-        if (request.copy && request.count > maxCopiedCount)
-            return Fail("--copy takes at most " + std::to_string(maxCopiedCount) + " identifiers");
-        SetCase();
+        if (run == MakeByName && (!ReadNamespace() || !ReadName()))
+            return;
+        if (request.job != Request::Inspect)
+            SetCase();
     }
 
-    void CheckReading()
+    unsigned CurrentRun() const
     {
-        Request &request = result_.request;
-        const string_view job = request.job == Request::Inspect ? "--inspect" : "--convert";
-        const auto refuse = [&](string_view option) {
-            Fail(std::string(option) + " cannot be used with " + std::string(job));
-        };
-        if (request.copy)
-            return refuse("--copy");
-        if (kindOption_ != 0)
-            return refuse(Dashed(kindOption_));
-        if (haveNamespace_)
-            return refuse("--namespace");
-        if (haveName_)
-            return refuse("--name");
-        if (hex_)
-            return refuse("--hex");
-        if (countGiven_)
-            return refuse("--count");
-        if (request.job == Request::Convert) {
-            if (request.json)
-                return refuse("--json");
-            return SetCase();
+        switch (result_.request.job) {
+        case Request::Inspect:
+            return Inspect;
+        case Request::Convert:
+            return Convert;
+        default:
+            return IsNameBased() ? MakeByName : MakeMany;
         }
-        if (formGiven_)
-            return refuse("--format");
-        if (upper_ || lower_)
-            return refuse(upper_ ? "--upper" : "--lower");
-        if (symbolGiven_)
-            return refuse("--symbol");
+    }
+
+    bool IsNameBased() const
+    {
+        return result_.request.kind == Kind::Md5 || result_.request.kind == Kind::Sha1;
+    }
+
+    // Whether the options hold what is given: then as messages name it.
+    std::optional<std::string> Holds(Given given) const
+    {
+        const Request &request = result_.request;
+        const auto when = [](bool held, std::string name) {
+            return held ? std::optional(std::move(name)) : std::nullopt;
+        };
+        switch (given) {
+        case Given::UpperAndLower:
+            return when(upper_ && lower_, "--upper");
+        case Given::NotifyWithoutCopy:
+            return when(request.notify && !request.copy, "--notify");
+        case Given::Copy:
+            return when(request.copy, "--copy");
+        case Given::Kind:
+            return when(kindOption_ != 0, Dashed(kindOption_));
+        case Given::Namespace:
+            return when(haveNamespace_, "--namespace");
+        case Given::Name:
+            return when(haveName_, "--name");
+        case Given::Hex:
+            return when(hex_, "--hex");
+        case Given::Count:
+            return when(countGiven_, "--count");
+        case Given::CountOtherThanOne:
+            return when(request.count != 1, "--count");
+        case Given::Json:
+            return when(request.json, "--json");
+        case Given::Format:
+            return when(formGiven_, "--format");
+        case Given::Case:
+            return when(upper_ || lower_, upper_ ? "--upper" : "--lower");
+        case Given::Symbol:
+            return when(symbolGiven_, "--symbol");
+        case Given::SymbolOfNoDeclaration:
+            return when(symbolGiven_ && !identifiers::DeclaresName(request.style.form), "--symbol");
+        case Given::Argument:
+            return when(!request.ids.empty(), request.ids.empty() ? "" : Quoted(request.ids[0]));
+        case Given::NoNamespace:
+            return when(!haveNamespace_, "--namespace");
+        case Given::NoName:
+            return when(!haveName_, "--name");
+        case Given::CopyTooMany:
+            return when(request.copy && request.count > maxCopiedCount, "--copy");
+        }
+        return std::nullopt;
+    }
+
+    // The rule's message with its blanks filled in.
+    std::string Said(string_view otherwise, const std::string &given) const
+    {
+        const std::string run = Dashed(jobOption_ != 0 ? jobOption_ : kindOption_);
+        const std::pair<string_view, std::string> blanks[] = {
+            {"{option}", given},
+            {"{run}", run},
+            {"{namespaces}", NamespaceChoices()},
+            {"{most}", std::to_string(maxCopiedCount)},
+        };
+        std::string message(otherwise);
+        for (const auto &[blank, value] : blanks)
+            if (const std::size_t at = message.find(blank); at != std::string::npos)
+                message.replace(at, blank.size(), value);
+        return message;
     }
 
     void SetCase()

@@ -13,17 +13,20 @@
 
 namespace cli {
 
+// The form written when none is chosen: the one uuidgen, Python and most languages write.
+inline constexpr identifiers::GuidForm defaultForm = identifiers::GuidForm::Plain;
+
 struct Request {
     enum Job { Generate, Inspect, Convert, Help, Version } job = Generate;
     Kind kind = Kind::Random;
     std::uint64_t count = 1;
-    identifiers::GuidStyle style;        // form, case and the define form's symbol
-    identifiers::GuidOctets nameSpace{}; // for Md5 and Sha1
-    std::string name;                    // for Md5 and Sha1: the octets hashed
-    bool json = false;                   // for Inspect
-    bool copy = false;                   // for Generate: also onto the clipboard
-    bool notify = false;                 // with copy: a desktop notification says so
-    std::vector<std::string_view> ids;   // for Inspect and Convert: none means standard input
+    identifiers::GuidStyle style{defaultForm}; // form, case, and the symbol declared
+    identifiers::GuidOctets nameSpace{};       // for Md5 and Sha1
+    std::string name;                          // for Md5 and Sha1: the octets hashed
+    bool json = false;                         // for Inspect
+    bool copy = false;                         // for Generate: also onto the clipboard
+    bool notify = false;                       // with copy: a desktop notification says so
+    std::vector<std::string_view> ids;         // for Inspect and Convert: none means standard input
 };
 
 struct ParseResult {
@@ -31,12 +34,12 @@ struct ParseResult {
     std::string error; // empty when the options are sound
 };
 
-// Reads args (the arguments after the program's name; they must outlive the request, whose
-// strings point into them).
 // The most identifiers --copy puts on the clipboard at once (a clipboard is for pasting, and
 // the text is held in memory until something else is copied).
 inline constexpr std::uint64_t maxCopiedCount = 1000000;
 
+// Reads args (the arguments after the program's name; they must outlive the request, whose
+// strings point into them).
 ParseResult ParseOptions(const std::vector<const char *> &args);
 
 // Whether "--" + name (name possibly followed by "=value") is one of our long options or an

@@ -46,11 +46,6 @@ constexpr std::array<ToolkitOption, 29> toolkitOptions{{
 
 } // namespace
 
-std::span<const ToolkitOption> ToolkitOptions()
-{
-    return toolkitOptions;
-}
-
 const ToolkitOption *ToolkitOptionOf(std::string_view arg)
 {
     if (arg.starts_with("--")) {

@@ -2,7 +2,6 @@
 // with the X11 ones and their aliases): an argument that is one of them asks for the window.
 #pragma once
 
-#include <span>
 #include <string_view>
 
 namespace cli {
@@ -11,8 +10,6 @@ struct ToolkitOption {
     std::string_view name; // with its single dash, as Qt documents it: "-platform"
     bool takesValue;       // the value follows as the next argument, or after "="
 };
-
-std::span<const ToolkitOption> ToolkitOptions();
 
 // The toolkit's option that arg is: "-name", "-name=value", and the double-dash spellings Qt
 // also takes ("--platform"), unless the double-dash spelling names or abbreviates one of the

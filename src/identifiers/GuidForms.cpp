@@ -25,6 +25,9 @@ constexpr HexPairs hexPairs;
 
 constexpr std::string_view urnPrefix = "urn:uuid:";
 constexpr std::string_view definePrefix = "DEFINE_GUID(";
+// Around a C initializer that is given a name.
+constexpr std::string_view declarationPrefix = "static const GUID ";
+constexpr std::string_view declarationAssignment = " = ";
 
 // Where the plain form puts its dashes: before these octets.
 constexpr bool DashBefore(int octet)
@@ -315,6 +318,12 @@ std::optional<GuidOctets> ReadTrimmed(std::string_view text, bool quoted)
     return octets;
 }
 
+// The name DEFINE_GUID declares in style.
+std::string_view DefineName(const GuidStyle &style)
+{
+    return style.name.empty() ? defaultDefineName : style.name;
+}
+
 } // namespace
 
 std::string_view GuidFormName(GuidForm form)
@@ -338,8 +347,11 @@ std::string_view GuidFormName(GuidForm form)
 
 std::optional<GuidForm> GuidFormNamed(std::string_view name)
 {
+    const auto sameLetter = [](char typed, char own) {
+        return typed == own || (typed >= 'A' && typed <= 'Z' && typed - 'A' + 'a' == own);
+    };
     for (GuidForm form : allGuidForms)
-        if (GuidFormName(form) == name)
+        if (std::ranges::equal(name, GuidFormName(form), sameLetter))
             return form;
     return std::nullopt;
 }
@@ -363,9 +375,11 @@ std::size_t GuidTextLength(const GuidStyle &style)
     case GuidForm::Urn:
         return urnPrefix.size() + 36;
     case GuidForm::C:
-        return 82;
+        return style.name.empty() ? 82
+                                  : declarationPrefix.size() + style.name.size() +
+                                        declarationAssignment.size() + 82 + 1;
     case GuidForm::Define:
-        return definePrefix.size() + style.name.size() + 2 + 74 + 2;
+        return definePrefix.size() + DefineName(style).size() + 2 + 74 + 2;
     }
     return 0;
 }
@@ -383,11 +397,14 @@ char *WriteGuid(char *out, const std::uint8_t *octets, const GuidStyle &style)
     case GuidForm::Urn:
         return PutPlain(Put(out, urnPrefix), octets, pairs);
     case GuidForm::C:
+        if (!style.name.empty())
+            out = Put(Put(Put(out, declarationPrefix), style.name), declarationAssignment);
         out = Put(out, "{ ");
         out = PutCNumbers(out, octets, pairs, true);
-        return Put(out, " }");
+        out = Put(out, " }");
+        return style.name.empty() ? out : Put(out, ";");
     case GuidForm::Define:
-        out = Put(Put(Put(out, definePrefix), style.name), ", ");
+        out = Put(Put(Put(out, definePrefix), DefineName(style)), ", ");
         out = PutCNumbers(out, octets, pairs, false);
         return Put(out, ");");
     }

@@ -28,6 +28,7 @@ inline constexpr std::array<GuidForm, 6> allGuidForms{GuidForm::Registry, GuidFo
 
 // The form's name on the command line: "registry", "plain", "hex", "urn", "c", "define".
 std::string_view GuidFormName(GuidForm form);
+// The form whose name that is, in any case ("plain", "PLAIN"); nullopt for any other text.
 std::optional<GuidForm> GuidFormNamed(std::string_view name);
 // Only the registry form has upper-case digits unless asked otherwise.
 constexpr bool UpperByDefault(GuidForm form)
@@ -35,17 +36,25 @@ constexpr bool UpperByDefault(GuidForm form)
     return form == GuidForm::Registry;
 }
 
-// The name DEFINE_GUID declares when nobody gives one.
+// The name DEFINE_GUID declares when nobody gives one: a placeholder to be replaced.
 inline constexpr std::string_view defaultDefineName = "<<name>>";
+// Whether the form can declare a named constant: DEFINE_GUID always does, a C initializer when
+// it is given a name.
+constexpr bool DeclaresName(GuidForm form)
+{
+    return form == GuidForm::Define || form == GuidForm::C;
+}
 // A letter or underscore, then letters, digits and underscores (ASCII).
 bool IsCIdentifier(std::string_view name);
 
 // How to write an identifier. Only the hex digits follow upper; "0x", "urn:uuid:",
-// "DEFINE_GUID" and the name are written as they are.
+// "DEFINE_GUID" and the name are written as they are. The name is what a declaring form
+// declares: DEFINE_GUID's first argument (defaultDefineName when empty), and for the C form,
+// when given, "static const GUID name = { ... };" around the initializer.
 struct GuidStyle {
     GuidForm form = GuidForm::Registry;
     bool upper = true;
-    std::string_view name = defaultDefineName;
+    std::string_view name = {};
 };
 
 // The number of characters WriteGuid writes for style.

@@ -21,7 +21,6 @@ struct CreateStatus {
     } outcome = Done;
     int error = 0;
 
-    bool Succeeded() const { return outcome == Done; }
     friend bool operator==(const CreateStatus &, const CreateStatus &) = default;
 };
 

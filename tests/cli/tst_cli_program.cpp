@@ -192,6 +192,9 @@ private slots:
     void badInput();
     void sameBytesFromBothNames_data();
     void sameBytesFromBothNames();
+    void windowHelpAlsoTellsTheWindow();
+    void symbolsAreNeverDeclaredTwice_data();
+    void symbolsAreNeverDeclaredTwice();
     void versionBitsVariantAndTime_data();
     void versionBitsVariantAndTime();
     void nameBasedMatchesPython_data();
@@ -219,15 +222,20 @@ void TestCliProgram::options_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("out"); // the whole of standard output, as a pattern
 
-    const QString reg7 = "\\{" + PlainIdentifierPattern(u'7', HexCase::Upper) + "\\}";
-    QTest::newRow("nothing: one registry form") << QStringList{} << Lines(reg4, 1);
-    QTest::newRow("-C 1") << QStringList{"-C", "1"} << Lines(reg4, 1);
-    QTest::newRow("--count 3") << QStringList{"--count", "3"} << Lines(reg4, 3);
-    QTest::newRow("--count=2") << QStringList{"--count=2"} << Lines(reg4, 2);
-    QTest::newRow("--cou 2 (abbreviated)") << QStringList{"--cou", "2"} << Lines(reg4, 2);
+    const QString plain7 = PlainIdentifierPattern(u'7', HexCase::Lower);
+    QTest::newRow("nothing: one plain form") << QStringList{} << Lines(plain4, 1);
+    QTest::newRow("-C 1") << QStringList{"-C", "1"} << Lines(plain4, 1);
+    QTest::newRow("--count 3") << QStringList{"--count", "3"} << Lines(plain4, 3);
+    QTest::newRow("--count=2") << QStringList{"--count=2"} << Lines(plain4, 2);
+    QTest::newRow("--cou 2 (abbreviated)") << QStringList{"--cou", "2"} << Lines(plain4, 2);
     QTest::newRow("-C0 writes nothing") << QStringList{"-C0"} << QString();
-    QTest::newRow("-r") << QStringList{"-r", "-C", "2"} << Lines(reg4, 2);
-    QTest::newRow("--random") << QStringList{"--random"} << Lines(reg4, 1);
+    QTest::newRow("-r") << QStringList{"-r", "-C", "2"} << Lines(plain4, 2);
+    QTest::newRow("--random") << QStringList{"--random"} << Lines(plain4, 1);
+    QTest::newRow("-f registry: the window's form")
+        << QStringList{"-f", "registry"} << Lines(reg4, 1);
+    QTest::newRow("-f Registry -C 2") << QStringList{"-f", "Registry", "-C", "2"} << Lines(reg4, 2);
+    QTest::newRow("--upper") << QStringList{"--upper"}
+                             << Lines(PlainIdentifierPattern(u'4', HexCase::Upper), 1);
     QTest::newRow("--format alone writes one")
         << QStringList{"--format", "plain"} << Lines(plain4, 1);
     QTest::newRow("--form plain (abbreviated)")
@@ -252,13 +260,18 @@ void TestCliProgram::options_data()
         << Lines(R"(DEFINE_GUID\(CLSID_Stamp, 0x[0-9A-F]{8}, 0x[0-9A-F]{4}, 0x4[0-9A-F]{3}, )"
                  R"(0x[89AB][0-9A-F](, 0x[0-9A-F]{2}){7}\);)",
                  1);
-    QTest::newRow("--symbol alone writes one registry form")
-        << QStringList{"--symbol", "x"} << Lines(reg4, 1);
-    QTest::newRow("--lower") << QStringList{"--lower"} << Lines("\\{" + plain4 + "\\}", 1);
-    QTest::newRow("-7") << QStringList{"-7"} << Lines(reg7, 1);
-    QTest::newRow("--time-v7 -C 3") << QStringList{"--time-v7", "-C", "3"} << Lines(reg7, 3);
-    QTest::newRow("--v7 (the older name)") << QStringList{"--v7"} << Lines(reg7, 1);
-    QTest::newRow("-7 and --v7 together") << QStringList{"-7", "--v7"} << Lines(reg7, 1);
+    QTest::newRow("-f c --symbol: a declaration")
+        << QStringList{"-f", "c", "--symbol", "IID_Stamp"}
+        << Lines(
+               R"(static const GUID IID_Stamp = \{ 0x[0-9a-f]{8}, 0x[0-9a-f]{4}, 0x4[0-9a-f]{3}, )"
+               R"(\{ 0x[89ab][0-9a-f](, 0x[0-9a-f]{2}){7} \} \};)",
+               1);
+    QTest::newRow("-f registry --lower")
+        << QStringList{"-f", "registry", "--lower"} << Lines("\\{" + plain4 + "\\}", 1);
+    QTest::newRow("-7") << QStringList{"-7"} << Lines(plain7, 1);
+    QTest::newRow("--time-v7 -C 3") << QStringList{"--time-v7", "-C", "3"} << Lines(plain7, 3);
+    QTest::newRow("--v7 (the older name)") << QStringList{"--v7"} << Lines(plain7, 1);
+    QTest::newRow("-7 and --v7 together") << QStringList{"-7", "--v7"} << Lines(plain7, 1);
     QTest::newRow("-6 -f plain")
         << QStringList{"-6", "-f", "plain"}
         << Lines("[0-9a-f]{8}-[0-9a-f]{4}-6[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}", 1);
@@ -266,8 +279,10 @@ void TestCliProgram::options_data()
         << QStringList{"-t", "-C", "2", "-f", "plain"}
         << Lines("[0-9a-f]{8}-[0-9a-f]{4}-1[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}", 2);
     QTest::newRow("--nil") << QStringList{"--nil"}
-                           << QRegularExpression::escape(
-                                  "{00000000-0000-0000-0000-000000000000}\n");
+                           << QRegularExpression::escape("00000000-0000-0000-0000-000000000000\n");
+    QTest::newRow("a name, -C 1: the one it makes")
+        << QStringList{"-s", "-n", "@dns", "-N", "example.org", "-C", "1"}
+        << QRegularExpression::escape("aad03681-8b63-5304-89e0-8ca8f49461b5\n");
     QTest::newRow("--max -f plain -C 2")
         << QStringList{"--max", "-f", "plain", "-C", "2"}
         << QRegularExpression::escape("ffffffff-ffff-ffff-ffff-ffffffffffff\n"
@@ -317,6 +332,7 @@ void TestCliProgram::options_data()
                                 "--json",
                                 "--convert",
                                 "--copy",
+                                "at most 1000000 identifiers",
                                 "--notify",
                                 "-h, --help",
                                 "-V, --version",
@@ -335,9 +351,12 @@ void TestCliProgram::options()
     for (const QString &path : {program, windowProgram}) {
         if (path == windowProgram && args.isEmpty())
             continue; // without arguments NuveltStampwell is the window
+        // NuveltStampwell's usage starts with the window's own line.
         const QRegularExpression pattern(QRegularExpression::anchoredPattern(
             path == program ? out
-                            : QString(out).replace("Usage: stampwell", "Usage: " EXPECTED_NAME)));
+                            : QString(out).replace("Usage: stampwell",
+                                                   "Usage: " EXPECTED_NAME " \\[QT-OPTION\\]"
+                                                   "\\.\\.\\.\n  or:  " EXPECTED_NAME)));
         QVERIFY(pattern.isValid());
         const Run run = RunProgram(args, {}, {}, path);
         QVERIFY(!run.crashed);
@@ -413,8 +432,9 @@ void TestCliProgram::badInput_data()
         "invalid hex name 'abc': an odd number of hex digits");
     row("hex name with a non-digit", {"-s", "-n", "@dns", "-x", "-N", "abzz"},
         "invalid hex name 'abzz': not hex digits");
-    row("--hex alone", {"-x"},
-        "--hex makes a name-based identifier: add --sha1 (version 5) or --md5 (version 3)");
+    row("--hex alone: maybe hex output was meant", {"-x"},
+        "--hex makes a name-based identifier from hex digits: add --sha1 (version 5) or --md5 "
+        "(version 3); for identifiers written in hex digits, -f hex");
     row("count with a name", {"-s", "-n", "@dns", "-N", "example.org", "-C", "2"},
         "--count cannot be used with --sha1: a name gives one identifier");
     row("--inspect with --convert", {"--inspect", "--convert"},
@@ -424,6 +444,16 @@ void TestCliProgram::badInput_data()
         "--format cannot be used with --inspect");
     row("--convert with --count", {"--convert", "-C", "3"},
         "--count cannot be used with --convert");
+    row("--convert with --json", {"--convert", "--json"}, "--json goes with --inspect");
+    row("--inspect with --symbol", {"--inspect", "--symbol", "x"},
+        "--symbol cannot be used with --inspect");
+    // A symbol names a declaration; only define and c declare one.
+    row("--symbol with the default form", {"--symbol", "IID_Stamp"},
+        "--symbol names what -f define or -f c declares; the other forms declare nothing");
+    row("--symbol with -f registry", {"-f", "registry", "--symbol", "IID_Stamp", "-C", "2"},
+        "--symbol names what -f define or -f c declares; the other forms declare nothing");
+    row("--convert, --symbol with -f urn", {"--convert", "-f", "urn", "--symbol", "IID_Stamp"},
+        "--symbol names what -f define or -f c declares; the other forms declare nothing");
     row("--json without --inspect", {"--json"}, "--json goes with --inspect");
     row("--notify without --copy", {"--notify"}, "--notify goes with --copy");
     row("--notify with a version but no --copy", {"-7", "--notify", "-C", "2"},
@@ -484,7 +514,6 @@ void TestCliProgram::sameBytesFromBothNames_data()
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<int>("status");
 
-    QTest::newRow("--help") << QStringList{"--help"} << QByteArray() << 0;
     QTest::newRow("--version") << QStringList{"-V"} << QByteArray() << 0;
     QTest::newRow("--nil -f c") << QStringList{"--nil", "-f", "c"} << QByteArray() << 0;
     QTest::newRow("--max --lower") << QStringList{"--max", "--lower"} << QByteArray() << 0;
@@ -524,6 +553,88 @@ void TestCliProgram::sameBytesFromBothNames()
     QCOMPARE(window.out, AsWindowProgram(run.out));
     QCOMPARE(window.err, AsWindowProgram(run.err));
     QVERIFY(!run.out.isEmpty());
+}
+
+void TestCliProgram::windowHelpAlsoTellsTheWindow()
+{
+    const Run run = RunProgram({"--help"});
+    const Run window = RunProgram({"--help"}, {}, {}, windowProgram);
+    QCOMPARE(window.exitCode, 0);
+    // The window's part: its usage line, its keys (Ctrl+C among them) and Qt's options.
+    for (const char *mention : {"Usage: " EXPECTED_NAME " [QT-OPTION]...", "Alt+N", "Ctrl+C",
+                                "Shift+F10", "-platform", "-style", "Copy Identifier As"}) {
+        QVERIFY2(window.out.contains(mention), mention);
+        QVERIFY2(!run.out.contains(mention), mention); // stampwell's is about the command
+    }
+    // Then the command's, word for word.
+    const qsizetype commandPart = run.out.indexOf("Write new identifiers");
+    QVERIFY(commandPart > 0);
+    QVERIFY2(window.out.endsWith(AsWindowProgram(run.out.mid(commandPart))),
+             window.out.constData());
+}
+
+void TestCliProgram::symbolsAreNeverDeclaredTwice_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArrayList>("symbols"); // declared, in order
+    QTest::addColumn<int>("status");
+
+    const QByteArray one = "0f8fad5b-d9cb-469f-a165-70867728950e";
+    const QByteArray two = "{A0B1C2D3-E4F5-0617-8293-A4B5C6D7E8F9}";
+    const QByteArrayList numbered{"IID_Stamp_1", "IID_Stamp_2", "IID_Stamp_3"};
+    QTest::newRow("define, -C 3") << QStringList{"-C", "3", "-f", "define", "--symbol", "IID_Stamp"}
+                                  << QByteArray() << numbered << 0;
+    QTest::newRow("c, -C 2 --upper")
+        << QStringList{"-C", "2", "-f", "c", "--symbol", "IID_Stamp", "--upper"} << QByteArray()
+        << numbered.first(2) << 0;
+    QTest::newRow("define, one: as named") << QStringList{"-f", "define", "--symbol", "IID_Stamp"}
+                                           << QByteArray() << QByteArrayList{"IID_Stamp"} << 0;
+    QTest::newRow("c, a name's one identifier")
+        << QStringList{"-s", "-n", "@dns", "-N", "example.org", "-f", "c", "--symbol", "IID_Stamp"}
+        << QByteArray() << QByteArrayList{"IID_Stamp"} << 0;
+    QTest::newRow("converted, three on two lines")
+        << QStringList{"--convert", "-f", "define", "--symbol", "IID_Stamp"}
+        << one + " " + two + "\n" + one + "\n"
+        << numbered << 0;
+    QTest::newRow("converted, one: as named")
+        << QStringList{"--convert", "-f", "c", "--symbol", "IID_Stamp"} << one + "\n"
+        << QByteArrayList{"IID_Stamp"} << 0;
+    QTest::newRow("converted, one and an entry that is none")
+        << QStringList{"--convert", "-f", "define", "--symbol", "IID_Stamp"} << one + " nonsense\n"
+        << QByteArrayList{"IID_Stamp"} << 1;
+    QTest::newRow("converted, two around an entry that is none")
+        << QStringList{"--convert", "-f", "c", "--symbol", "IID_Stamp"}
+        << one + "\nnonsense\n" + two + "\n"
+        << numbered.first(2) << 1;
+}
+
+// What is written with a symbol is a header that a compiler takes: each declaration its own.
+void TestCliProgram::symbolsAreNeverDeclaredTwice()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArrayList, symbols);
+    QFETCH(int, status);
+    const Run run = RunProgram(args, input);
+    QCOMPARE(run.exitCode, status);
+    QByteArrayList declared;
+    const QRegularExpression symbol(R"(^(?:DEFINE_GUID\(|static const GUID )(\w+))",
+                                    QRegularExpression::MultilineOption);
+    for (const QRegularExpressionMatch &match : symbol.globalMatch(QString::fromUtf8(run.out)))
+        declared << match.captured(1).toUtf8();
+    QCOMPARE(declared, symbols);
+    QCOMPARE(run.out.count('\n'), symbols.size());
+
+    QProcess compiler;
+    compiler.start(CXX_COMPILER, {"-fsyntax-only", "-x", "c++", "-"});
+    compiler.write("struct GUID { unsigned long a; unsigned short b, c; unsigned char d[8]; };\n"
+                   "#define DEFINE_GUID(n, a, b, c, d0, d1, d2, d3, d4, d5, d6, d7) \\\n"
+                   "    static const GUID n = { a, b, c, { d0, d1, d2, d3, d4, d5, d6, d7 } }\n" +
+                   run.out);
+    compiler.closeWriteChannel();
+    QVERIFY(compiler.waitForFinished(60000));
+    QVERIFY2(compiler.exitCode() == 0, compiler.readAllStandardError().constData());
 }
 
 void TestCliProgram::versionBitsVariantAndTime_data()
@@ -633,9 +744,13 @@ void TestCliProgram::convertEveryFormAndCase_data()
         QTest::addRow("to %s --lower", written.form)
             << QStringList{"-f", written.form, "--lower"} << written.lower;
     }
+    // Several declare the symbol numbered: "#" stands for each one's number.
     QTest::newRow("to define with a symbol")
         << QStringList{"-f", "define", "--symbol", "IID_Stamp"}
-        << QByteArray(everyForm.last().lower).replace("<<name>>", "IID_Stamp");
+        << QByteArray(everyForm.last().lower).replace("<<name>>", "IID_Stamp_#");
+    QTest::newRow("to c with a symbol")
+        << QStringList{"-f", "c", "--symbol", "IID_Stamp"}
+        << "static const GUID IID_Stamp_# = " + everyForm[4].lower + ";";
 }
 
 void TestCliProgram::convertEveryFormAndCase()
@@ -646,7 +761,10 @@ void TestCliProgram::convertEveryFormAndCase()
     const QByteArray list = MixedList(&bad);
     const Run run = RunProgram(QStringList{"--convert"} + options, list);
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.out, QByteArray(line + "\n").repeated(2 * everyForm.size()));
+    QByteArray out;
+    for (int number = 1; number <= 2 * everyForm.size(); ++number)
+        out += QByteArray(line).replace('#', QByteArray::number(number)) + "\n";
+    QCOMPARE(run.out, out);
     QByteArray err;
     const QList<QByteArray> lines = list.split('\n');
     for (const int number : bad)
@@ -725,17 +843,29 @@ void TestCliProgram::inspectAsJson()
     const QJsonArray entries = document.array();
     const QList<QByteArray> given = list.trimmed().split('\n');
     QCOMPARE(entries.size(), given.size() + 3); // the last line holds four entries
+    // Every object has the same members: null where an entry has no such value.
+    const QStringList members{"input", "kind", "time", "uuid", "valid", "variant", "version"};
+    for (const QJsonValue &entry : entries)
+        QCOMPARE(entry.toObject().keys(), members);
     for (int i = 0; i < given.size() - 1; ++i) {
         const QJsonObject entry = entries[i].toObject();
         QCOMPARE(entry["input"].toString().toUtf8(), given[i]);
         QCOMPARE(entry["valid"].toBool(), !bad.contains(i + 1));
+        QVERIFY(entry["time"].isNull()); // version 4 holds no time
         if (!bad.contains(i + 1)) {
             QCOMPARE(entry["uuid"].toString(), "0f8fad5b-d9cb-469f-a165-70867728950e");
             QCOMPARE(entry["version"].toInt(), 4);
             QCOMPARE(entry["kind"].toString(), "random");
             QCOMPARE(entry["variant"].toString(), "DCE");
+        } else {
+            for (const char *member : {"uuid", "variant", "version", "kind"})
+                QVERIFY2(entry[member].isNull(), member);
         }
     }
+    // A time-based identifier's time is a string.
+    const Run timed = RunProgram({"--inspect", "--json", "017f22e2-79b0-7cc3-98c4-dc0c0c07398f"});
+    QCOMPARE(QJsonDocument::fromJson(timed.out).array().first().toObject()["time"].toString(),
+             "2022-02-22T19:22:22.000Z");
     // The bytes that JSON cannot carry as they are come through escaped, never raw.
     const qsizetype last = given.size() - 1;
     QCOMPARE(entries[last].toObject()["input"].toString(), QString("\"quoted"));
@@ -751,7 +881,9 @@ void TestCliProgram::largeInputStreams()
     QVERIFY(folder.isValid());
     const QString input = folder.filePath("in"), output = folder.filePath("out");
     const int count = 1500000; // 58 MB of registry forms
-    QCOMPARE(RunMeasured({"-C", QString::number(count)}, "/dev/null", input).status, 0);
+    QCOMPARE(
+        RunMeasured({"-C", QString::number(count), "-f", "registry"}, "/dev/null", input).status,
+        0);
     QCOMPARE(QFileInfo(input).size(), qint64(count) * 39);
     const Measured measured = RunMeasured({"--convert", "-f", "hex"}, input, output);
     QCOMPARE(measured.status, 0);
@@ -951,9 +1083,9 @@ void TestCliProgram::copyWithNoClipboardToReach_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("out"); // the whole of standard output, as a pattern
 
-    QTest::newRow("--copy") << QStringList{"--copy"} << Lines(reg4, 1);
-    QTest::newRow("--copy --notify -C 3")
-        << QStringList{"--copy", "--notify", "-C", "3"} << Lines(reg4, 3);
+    QTest::newRow("--copy") << QStringList{"--copy"} << Lines(plain4, 1);
+    QTest::newRow("--copy --notify -C 3 -f registry")
+        << QStringList{"--copy", "--notify", "-C", "3", "-f", "registry"} << Lines(reg4, 3);
     QTest::newRow("--nil -f c --copy")
         << QStringList{"--nil", "-f", "c", "--copy"}
         << "\\{ 0x00000000, 0x0000, 0x0000, \\{ 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, "

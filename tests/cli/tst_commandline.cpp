@@ -1,6 +1,6 @@
 // The command line in-process: which arguments belong to the window (every option Qt documents),
-// how a message shows what the user typed, and what a run does when the random source refuses,
-// is interrupted or is asked for many identifiers at once.
+// which options each run takes, how a message shows what the user typed, and what a run does
+// when the random source refuses, is interrupted or is asked for many identifiers at once.
 #include "cli/BulkOutput.h"
 #include "cli/CommandLine.h"
 #include "cli/Quoting.h"
@@ -89,6 +89,8 @@ private slots:
     void windowOrCommandLine();
     void everyQtOptionStartsTheWindow_data();
     void everyQtOptionStartsTheWindow();
+    void optionsGoWithTheirJobs_data();
+    void optionsGoWithTheirJobs();
     void quotedValues_data();
     void quotedValues();
     void refusedRandomSourceIsReported_data();
@@ -196,6 +198,57 @@ void TestCommandLine::everyQtOptionStartsTheWindow()
              mixed.err.constData());
 }
 
+void TestCommandLine::optionsGoWithTheirJobs_data()
+{
+    QTest::addColumn<QList<QByteArray>>("args");
+    QTest::addColumn<bool>("taken");
+    // The runs, each with what it needs to run at all.
+    const QList<QPair<const char *, QList<QByteArray>>> runs{
+        {"making", {}},
+        {"by name", {"-s", "-n", "@dns", "-N", "00"}},
+        {"--inspect", {"--inspect", "0f8fad5bd9cb469fa16570867728950e"}},
+        {"--convert", {"--convert", "0f8fad5bd9cb469fa16570867728950e"}},
+    };
+    // Each option, and in which of the runs above it is taken ('+') or bad input ('-'). --copy
+    // is left to the real program's tests: taken here, it would reach for a clipboard.
+    const QList<QPair<QList<QByteArray>, const char *>> options{
+        {{"-7"}, "+---"},
+        {{"--nil"}, "+---"},
+        {{"-n", "@url"}, "-+--"}, // by name: the last namespace given counts
+        {{"-x"}, "-+--"},
+        {{"-C", "2"}, "+---"},
+        {{"-C", "1"}, "++--"},
+        {{"--json"}, "--+-"},
+        {{"-f", "hex"}, "++-+"},
+        {{"--upper"}, "++-+"},
+        {{"-f", "c", "--symbol", "IID_Stamp"}, "++-+"},
+        {{"-f", "define", "--symbol", "IID_Stamp"}, "++-+"},
+        {{"--symbol", "IID_Stamp"}, "----"},
+        {{"-f", "urn", "--symbol", "IID_Stamp"}, "----"},
+        {{"--notify"}, "----"},
+        {{"--copy"}, "//--"},
+        {{"0f8fad5bd9cb469fa16570867728950e"}, "--++"},
+    };
+    for (const auto &[option, takenIn] : options)
+        for (qsizetype run = 0; run < runs.size(); ++run) {
+            if (takenIn[run] == '/')
+                continue;
+            QTest::addRow("%s in %s", option.join(' ').constData(), runs[run].first)
+                << runs[run].second + option << (takenIn[run] == '+');
+        }
+}
+
+// The options' rules from outside: every option against every run, taken or refused.
+void TestCommandLine::optionsGoWithTheirJobs()
+{
+    QFETCH(QList<QByteArray>, args);
+    QFETCH(bool, taken);
+    const Outcome outcome = Run(args);
+    QVERIFY(outcome.status.has_value());
+    QVERIFY2((*outcome.status == 2) != taken, outcome.err.constData());
+    QCOMPARE(outcome.err.count('\n'), taken ? 0 : 2); // the fault, then the pointer to --help
+}
+
 void TestCommandLine::quotedValues_data()
 {
     QTest::addColumn<QByteArray>("value");
@@ -243,7 +296,6 @@ void TestCommandLine::refusedRandomSourceIsReported()
     QFETCH(std::vector<int>, errors);
     QFETCH(int, linesBefore);
     platform::SetEntropySource(&ScriptedEntropy);
-    script.errors = errors;
     for (const QByteArray &v7 : {QByteArray(), QByteArray("--v7")}) {
         script.errors = errors;
         QList<QByteArray> args{"-C", count};
@@ -254,7 +306,7 @@ void TestCommandLine::refusedRandomSourceIsReported()
         QCOMPARE(outcome.err, QByteArray("NuveltStampwell: no random bytes from the kernel: ") +
                                   std::strerror(ENOSYS) + "\n");
         QCOMPARE(outcome.out.count('\n'), linesBefore);
-        QCOMPARE(outcome.out.size(), linesBefore * 39);
+        QCOMPARE(outcome.out.size(), linesBefore * 37); // the plain form and its line end
     }
 }
 

@@ -125,7 +125,7 @@ void CopyProgramTest::pasteIsWhatWasPrinted_data()
     QTest::newRow("-f define --symbol, two")
         << QStringList{"-f", "define", "--symbol", "IID_X", "--count", "2"} << 2;
     QTest::newRow("--upper -f plain") << QStringList{"--upper", "-f", "plain"} << 1;
-    QTest::newRow("--lower") << QStringList{"--lower"} << 1;
+    QTest::newRow("-f registry --lower") << QStringList{"-f", "registry", "--lower"} << 1;
     QTest::newRow("-7 -C 2") << QStringList{"-7", "-C", "2"} << 2;
     QTest::newRow("-s name-based -f urn")
         << QStringList{"-s", "-n", "@dns", "-N", "example.org", "-f", "urn"} << 1;

@@ -13,13 +13,8 @@ build=$2
 program=$3
 cmake=${CMAKE_COMMAND:-cmake}
 
-failures=0
-fail() {
-    echo "FAIL: $1"
-    [ $# -gt 1 ] && printf '%s\n' "$2" | sed 's/^/    /'
-    failures=$((failures + 1))
-}
-pass() { echo "PASS: $1"; }
+# shellcheck source=../shared/checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../shared/checks.sh"
 # same_set NAME EXPECTED ACTUAL: the two blank-separated lists hold the same words.
 same_set() {
     local expected actual
@@ -110,6 +105,20 @@ check_options() {
     if [ -n "$short" ]; then
         same_set "$name completes the short options of --help" "$program_short_options" "$short"
     fi
+}
+
+# unique_prefix OPTION ALL: the shortest beginning of OPTION that begins no other option of
+# ALL; OPTION itself when it begins another (--time, --name).
+unique_prefix() {
+    local option=$1 length other taken
+    for ((length = 3; length <= ${#option}; length++)); do
+        taken=""
+        for other in $2; do
+            [ "$other" != "$option" ] && [[ $other == "${option:0:length}"* ]] && taken=1
+        done
+        [ -z "$taken" ] && break
+    done
+    printf '%s\n' "${option:0:length}"
 }
 
 # ---- bash -----------------------------------------------------------------------------------
@@ -211,9 +220,45 @@ test_bash() {
     same_set "bash completes every @ alias the program names, and only those" \
         "$named_aliases" "$(bash_complete 'stampwell -s -n @')"
     check_options bash "$(bash_complete 'stampwell --' | grep -v '(nospace)' | sed 's/=$//')" ""
+
+    # Every option completes to itself from its shortest unambiguous beginning.
+    local option prefix offers wrong=""
+    for option in $program_long_options; do
+        prefix=$(unique_prefix "$option" "$program_long_options")
+        offers=$(bash_complete "stampwell $prefix" | grep -v '(nospace)' | sed 's/=$//')
+        grep -qx -- "$option" <<<"$offers" || wrong+=" $prefix→$(echo $offers)"
+    done
+    [ -z "$wrong" ] && pass "bash: every option completes to itself" ||
+        fail "bash: every option completes to itself" "${wrong# }"
 }
 
 # ---- zsh ------------------------------------------------------------------------------------
+
+# zsh_complete LINE...: for each LINE, the command line as zsh's line editor leaves it after a
+# Tab at its end, one a line. A real interactive zsh in a pseudo-terminal (zpty), with compinit
+# finding the installed completion through fpath; a key of our own prints the line and clears
+# it. The whole run has a deadline.
+zsh_complete() {
+    cat >"$work/zsh_complete.zsh" <<'ZSH'
+zmodload zsh/zpty || exit 3
+zpty -b editor zsh -f -i || exit 3
+zpty -w editor "PS1='' RPROMPT=''; fpath=(${(q)1} \$fpath)
+autoload -Uz compinit && compinit -u -D
+unsetopt autolist beep
+_stampwell_test_show() { print -r -- \"<<\$BUFFER>>\"; zle kill-whole-line }
+zle -N _stampwell_test_show; bindkey '^T' _stampwell_test_show; print RE''ADY"
+zpty -r editor out '*READY*' || exit 3
+shift
+for line in "$@"; do
+    zpty -w -n editor "$line"$'\t\x14'
+    zpty -r editor out '*<<*>>*' || exit 3
+    out=${out##*<<}
+    print -r -- "${out%%>>*}"
+done
+zpty -d editor
+ZSH
+    timeout 60 zsh -f "$work/zsh_complete.zsh" "$work/prefix/share/zsh/vendor-completions" "$@"
+}
 
 test_zsh() {
     local file=$work/prefix/share/zsh/vendor-completions/_stampwell output
@@ -256,6 +301,55 @@ test_zsh() {
     done
     [ -z "$missing" ] && pass "zsh: the options with a value take it glued or apart" ||
         fail "zsh: the options with a value take it glued or apart" "missing:$missing"
+
+    # What the line editor makes of a Tab: a unique match is inserted, whole, with a space after
+    # it or the '=' of its value; nothing else is offered in its place.
+    # line typed | the line after Tab
+    local cases=(
+        "stampwell --ver|stampwell --version "
+        "stampwell --sym|stampwell --symbol="
+        "stampwell --ins|stampwell --inspect "
+        "stampwell -f hex --lo|stampwell -f hex --lower "
+        "stampwell -f pl|stampwell -f plain "
+        "stampwell --format=d|stampwell --format=define "
+        "stampwell -s -n @x|stampwell -s -n @x500 "
+        "stampwell --inspect 0f8f|stampwell --inspect 0f8f"
+    )
+    local row lines=() expected=() got
+    for row in "${cases[@]}"; do
+        lines+=("${row%%|*}")
+        expected+=("${row#*|}")
+    done
+    local i=0
+    while IFS= read -r got; do
+        [ "$got" = "${expected[i]}" ] && pass "zsh: '${lines[i]}' and Tab give '${expected[i]}'" ||
+            fail "zsh: '${lines[i]}' and Tab give '${expected[i]}'" "got: '$got'"
+        i=$((i + 1))
+    done < <(zsh_complete "${lines[@]}")
+    [ $i -eq ${#lines[@]} ] || fail "zsh: the line editor answered every line" "$i of ${#lines[@]}"
+
+    # Every option completes to itself from its shortest unambiguous beginning (an option that
+    # begins another, such as --time, from the whole of it), long and short.
+    local option prefix wrong="" prefixes=() options=()
+    for option in $program_long_options $program_short_options; do
+        options+=("$option")
+        prefixes+=("stampwell $(unique_prefix "$option" "$program_long_options")")
+    done
+    i=0
+    while IFS= read -r got; do
+        option=${options[i]}
+        case ${got#stampwell } in
+            "$option " | "$option=") ;;
+            "$option") [ "${prefixes[i]}" = "stampwell $option" ] || wrong+=" ${prefixes[i]}→'$got'" ;;
+            # A short option's value begun, glued as getopt takes it (-n@).
+            "$option"[!\ ]*) [[ $option == -? ]] || wrong+=" ${prefixes[i]#stampwell }→'$got'" ;;
+            *) wrong+=" ${prefixes[i]#stampwell }→'$got'" ;;
+        esac
+        i=$((i + 1))
+    done < <(zsh_complete "${prefixes[@]}")
+    [ $i -eq ${#prefixes[@]} ] || wrong+=" (answered $i of ${#prefixes[@]})"
+    [ -z "$wrong" ] && pass "zsh: every option completes to itself" ||
+        fail "zsh: every option completes to itself" "${wrong# }"
 }
 
 # ---- fish -----------------------------------------------------------------------------------
@@ -296,6 +390,16 @@ test_fish() {
         "$named_aliases" "$(fish_complete 'stampwell -s -n ')"
     check_options fish "$(fish_complete 'stampwell --')" \
         "$(fish_complete 'stampwell -' | grep -E -- '^-[^-]$')"
+
+    # Every option completes to itself from its shortest unambiguous beginning.
+    local option prefix offers wrong=""
+    for option in $program_long_options; do
+        prefix=$(unique_prefix "$option" "$program_long_options")
+        offers=$(fish_complete "stampwell $prefix")
+        grep -qx -- "$option" <<<"$offers" || wrong+=" $prefix→$(echo $offers)"
+    done
+    [ -z "$wrong" ] && pass "fish: every option completes to itself" ||
+        fail "fish: every option completes to itself" "${wrong# }"
 }
 
 case $shell in

@@ -109,9 +109,8 @@ void DesktopEntryE2E::validatorAcceptsTheEntry()
         desk_->runTool("desktop-file-validate", {QStringLiteral(STAMPWELL_DESKTOP_ENTRY)});
     QVERIFY2(validated.finished, validated.err.constData());
     QCOMPARE(validated.exitCode, 0);
-    // Hints are suggestions; anything else is a fault.
-    for (const QByteArray &line : (validated.out + validated.err).split('\n'))
-        QVERIFY2(line.isEmpty() || line.contains(": hint: "), line.constData());
+    // Not even a hint: one main category, so that a menu lists the program once.
+    QCOMPARE(validated.out + validated.err, QByteArray());
 }
 
 QTEST_GUILESS_MAIN(DesktopEntryE2E)

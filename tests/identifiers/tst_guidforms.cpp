@@ -9,6 +9,7 @@ using namespace identifiers;
 
 Q_DECLARE_METATYPE(identifiers::GuidForm)
 Q_DECLARE_METATYPE(identifiers::GuidOctets)
+Q_DECLARE_METATYPE(std::optional<identifiers::GuidForm>)
 
 namespace {
 
@@ -105,7 +106,10 @@ private slots:
     void readsBackEachForm_data() { AddTable(); }
     void readsBackEachForm();
     void defaultCaseAndNames();
-    void defineWritesTheGivenName();
+    void formNamedInAnyCase_data();
+    void formNamedInAnyCase();
+    void declaringFormsWriteTheGivenName_data();
+    void declaringFormsWriteTheGivenName();
     void readsWhatPeopleType_data();
     void readsWhatPeopleType();
     void refusesAnythingElse_data();
@@ -140,19 +144,60 @@ void TestGuidForms::defaultCaseAndNames()
         QCOMPARE(UpperByDefault(form), form == GuidForm::Registry);
         QCOMPARE(GuidFormNamed(GuidFormName(form)), std::optional<GuidForm>(form));
     }
-    QCOMPARE(GuidFormNamed("Registry"), std::nullopt);
-    QCOMPARE(GuidFormNamed(""), std::nullopt);
 }
 
-void TestGuidForms::defineWritesTheGivenName()
+void TestGuidForms::formNamedInAnyCase_data()
 {
-    const GuidStyle style{GuidForm::Define, true, "CLSID_Stamp"};
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<std::optional<GuidForm>>("form");
+    QTest::newRow("capitalised") << QByteArray("Registry") << std::optional(GuidForm::Registry);
+    QTest::newRow("all capitals") << QByteArray("PLAIN") << std::optional(GuidForm::Plain);
+    QTest::newRow("one letter") << QByteArray("C") << std::optional(GuidForm::C);
+    QTest::newRow("mixed") << QByteArray("dEfInE") << std::optional(GuidForm::Define);
+    QTest::newRow("empty") << QByteArray("") << std::optional<GuidForm>();
+    QTest::newRow("a beginning") << QByteArray("reg") << std::optional<GuidForm>();
+    QTest::newRow("longer") << QByteArray("hexx") << std::optional<GuidForm>();
+    QTest::newRow("blank after") << QByteArray("urn ") << std::optional<GuidForm>();
+    // A letter outside A-Z is never lowered into a name ('[' is 'Z' + 1, '{' is 'z' + 1).
+    QTest::newRow("next to Z") << QByteArray("[") << std::optional<GuidForm>();
+}
+
+void TestGuidForms::formNamedInAnyCase()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(std::optional<GuidForm>, form);
+    QCOMPARE(GuidFormNamed(name.toStdString()), form);
+}
+
+void TestGuidForms::declaringFormsWriteTheGivenName_data()
+{
+    QTest::addColumn<GuidForm>("form");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("define") << GuidForm::Define
+                            << QByteArray("DEFINE_GUID(CLSID_Stamp, 0x0F8FAD5B, 0xD9CB, 0x469F, "
+                                          "0xA1, 0x65, 0x70, 0x86, 0x77, 0x28, 0x95, 0x0E);");
+    QTest::newRow("c declares a constant")
+        << GuidForm::C
+        << QByteArray("static const GUID CLSID_Stamp = { 0x0F8FAD5B, 0xD9CB, 0x469F, { 0xA1, "
+                      "0x65, 0x70, 0x86, 0x77, 0x28, 0x95, 0x0E } };");
+}
+
+void TestGuidForms::declaringFormsWriteTheGivenName()
+{
+    QFETCH(GuidForm, form);
+    QFETCH(QByteArray, line);
+    QVERIFY(DeclaresName(form));
+    const GuidStyle style{form, true, "CLSID_Stamp"};
     const std::string text = GuidText(example, style);
-    QCOMPARE(QByteArray::fromStdString(text),
-             QByteArray("DEFINE_GUID(CLSID_Stamp, 0x0F8FAD5B, 0xD9CB, 0x469F, 0xA1, 0x65, "
-                        "0x70, 0x86, 0x77, 0x28, 0x95, 0x0E);"));
+    QCOMPARE(QByteArray::fromStdString(text), line);
     QCOMPARE(GuidTextLength(style), text.size());
-    QCOMPARE(ReadGuid(text), std::optional<GuidOctets>(example));
+    if (form == GuidForm::Define)
+        QCOMPARE(ReadGuid(text), std::optional<GuidOctets>(example));
+    // Bulk output writes the same.
+    std::string lines(2 * (text.size() + 1), '\0');
+    const GuidOctets twice[2] = {example, example};
+    QCOMPARE(WriteGuidLines(lines.data(), twice[0].data(), 2, style), lines.data() + lines.size());
+    QCOMPARE(QByteArray::fromStdString(lines), line + "\n" + line + "\n");
 }
 
 void TestGuidForms::readsWhatPeopleType_data()
