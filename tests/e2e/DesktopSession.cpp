@@ -1,5 +1,8 @@
 #include "DesktopSession.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -104,6 +107,7 @@ DesktopSession::DesktopSession(const QString &artifactDir) : artifactDir_(artifa
 
 DesktopSession::~DesktopSession()
 {
+    releaseAccessibilityBus();
     stopProgram();
     for (auto &owner : clipboardOwners_)
         stopProcess(owner, 0);
@@ -175,6 +179,36 @@ bool DesktopSession::startSessionBus()
         return fail("dbus-daemon did not announce its address");
     sessionBusAddress_ = QString::fromUtf8(address.trimmed());
     return true;
+}
+
+bool DesktopSession::holdAccessibilityBus()
+{
+    if (sessionBusAddress_.isEmpty())
+        return fail("no session bus runs");
+    // The launcher owns the bus name org.a11y.Bus; the session bus knows its process.
+    const QString connectionName = QStringLiteral("e2e-session-bus") + display_;
+    QDBusReply<uint> launcher;
+    {
+        const QDBusConnection bus =
+            QDBusConnection::connectToBus(sessionBusAddress_, connectionName);
+        launcher = bus.isConnected() ? bus.interface()->servicePid(QStringLiteral("org.a11y.Bus"))
+                                     : QDBusReply<uint>(bus.lastError());
+    }
+    QDBusConnection::disconnectFromBus(connectionName);
+    if (!launcher.isValid())
+        return fail("cannot find the accessibility bus's launcher: " + launcher.error().message());
+    if (::kill(pid_t(launcher.value()), SIGSTOP) != 0)
+        return fail(QStringLiteral("cannot stop the accessibility bus's launcher (process %1)")
+                        .arg(launcher.value()));
+    heldBusLauncher_ = launcher.value();
+    return true;
+}
+
+void DesktopSession::releaseAccessibilityBus()
+{
+    if (heldBusLauncher_ != 0)
+        ::kill(pid_t(heldBusLauncher_), SIGCONT);
+    heldBusLauncher_ = 0;
 }
 
 void DesktopSession::setProgramVariable(const QString &name, const QString &value)

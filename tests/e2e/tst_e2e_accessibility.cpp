@@ -388,6 +388,37 @@ private slots:
         QCOMPARE(spoken, QString::fromUtf8(memo.out).split('\n', Qt::SkipEmptyParts));
     }
 
+    // A window that took the focus before its program joined the accessibility bus is heard
+    // all the same once the program has joined: the bus's launcher is held while the program
+    // starts, until the program has shown that the focus is on New by copying the identifier
+    // a click on New adds.
+    void readerHearsAFocusTakenBeforeTheBus()
+    {
+        if (!orca_) {
+            desk_->stopProgram();
+            QVERIFY2(startOrca(), "Orca did not start");
+        } else {
+            // What Orca says of the program started for this test comes first.
+            QVERIFY2(!heardFromOrca("New push button.", 30000).isEmpty(),
+                     qPrintable("Orca said: " + orcaPassedOver_.join(" | ")));
+            desk_->stopProgram();
+        }
+        QVERIFY2(desk_->holdAccessibilityBus(), qPrintable(desk_->lastError()));
+        QVERIFY2(launchMainWindow(), qPrintable(desk_->lastError()));
+        // Ctrl+C on a button copies the newest identifier, which the program can do only
+        // after it has taken the focus there.
+        const std::optional<QString> copied = desk_->copyAllFrom(newButtonPoint);
+        QVERIFY2(copied && wholeIdentifier.match(*copied).hasMatch(),
+                 qPrintable(copied.value_or(desk_->lastError())));
+        const DesktopSession::ToolResult tree =
+            desk_->runTool(STAMPWELL_E2E_PYTHON, probeArguments({"tree", applicationName}), 10000);
+        QVERIFY2(tree.finished && tree.err.contains("no application named"),
+                 "the program was on the accessibility bus before its launcher was let go");
+        desk_->releaseAccessibilityBus();
+        QVERIFY2(!heardFromOrca("New push button.", 30000).isEmpty(),
+                 qPrintable("Orca said: " + orcaPassedOver_.join(" | ")));
+    }
+
     // The contact line's Press action does what a click does: the mail link goes to the
     // launcher, and the About window stays open.
     void contactLinePressOpensTheMailLink()
