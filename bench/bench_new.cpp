@@ -7,6 +7,7 @@
 #include "platform/Com.h"
 #include "toolkit/Application.h"
 
+#include <QCoreApplication>
 #include <QUuid>
 #include <benchmark/benchmark.h>
 #include <cstdio>

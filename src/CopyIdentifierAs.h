@@ -2,19 +2,20 @@
 // its written forms, copied in another, so that the memo doubles as a converter.
 #pragma once
 
-#include <QMenu>
-#include <QString>
+#include "toolkit/Classes.h"
+#include "toolkit/Menus.h"
+
 #include <optional>
 
 // Adds the submenu to menu for the identifier that line holds (in any written form, either
 // case, blanks around it); disabled when the line holds anything else. Choosing a form puts
 // the identifier in that form on the clipboard and changes nothing else.
-void AddCopyIdentifierAs(QMenu *menu, const QString &line);
+void AddCopyIdentifierAs(toolkit::TMenuItem *menu, const toolkit::String &line);
 
 // The identifier line holds, as it is written there, without what surrounds it in code
 // (blanks, quotes, a comma or semicolon after an initializer); nullopt when the line holds
 // anything else.
-std::optional<QString> IdentifierOnLine(const QString &line);
+std::optional<toolkit::String> IdentifierOnLine(const toolkit::String &line);
 
 // Puts identifier on the clipboard and lets a screen reader say that it was copied.
-void CopyIdentifier(const QString &identifier);
+void CopyIdentifier(const toolkit::String &identifier);

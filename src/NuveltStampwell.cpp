@@ -3,9 +3,9 @@
 #include "StampwellVersion.h"
 #include "cli/CommandLine.h"
 #include "toolkit/Application.h"
-#include "toolkit/Resources.h"
 
 using toolkit::Application;
+using toolkit::FromUtf8;
 namespace version = stampwell::version;
 
 int main(int argc, char *argv[])
@@ -17,11 +17,11 @@ int main(int argc, char *argv[])
         return *status;
     toolkit::TApplication application(argc, argv);
     // Who the program is, for the desktop, the window manager and the error box.
-    QApplication::setApplicationName(QString::fromUtf8(version::ProductTitle));
-    QApplication::setApplicationVersion(QString::fromUtf8(version::ProductVersion));
-    QApplication::setDesktopFileName(QString::fromUtf8(version::ApplicationId));
-    QApplication::setWindowIcon(toolkit::LoadIcon("MAINICON"));
-    Application->SetTitle(QString::fromUtf8(version::ProductTitle));
+    Application->SetName(FromUtf8(version::ProductTitle));
+    Application->SetVersion(FromUtf8(version::ProductVersion));
+    Application->SetDesktopId(FromUtf8(version::ApplicationId));
+    Application->SetIcon("MAINICON");
+    Application->SetTitle(FromUtf8(version::ProductTitle));
 
     Application->Initialize();
     Application->CreateForm(frmStampwellMain);

@@ -6,30 +6,33 @@
 #include "toolkit/Resources.h"
 #include "toolkit/Screen.h"
 
+#include <string>
+
+using toolkit::FromUtf8;
+using toolkit::String;
 namespace version = stampwell::version;
 
 TfrmStampwellAbout *frmStampwellAbout = nullptr;
 
-QString ContactLine()
+String ContactLine()
 {
-    return QString::fromUtf8(version::DeveloperName) + QLatin1Char('(') +
-           QString::fromUtf8(version::ContactAddress) + QLatin1Char(')');
+    return FromUtf8(version::DeveloperName) + u'(' + FromUtf8(version::ContactAddress) + u')';
 }
 
-QString MailLink()
+String MailLink()
 {
-    return QStringLiteral("mailto: ") + QString::fromUtf8(version::ContactAddress) +
-           QStringLiteral("?subject=") + QString::fromUtf8(version::ProductTitle);
+    return u"mailto: " + FromUtf8(version::ContactAddress) + u"?subject=" +
+           FromUtf8(version::ProductTitle);
 }
 
-QString KilobytesText(std::uint32_t bytes)
+String KilobytesText(std::uint32_t bytes)
 {
-    return QString::number(bytes >> 10) + QStringLiteral(" KB");
+    return FromUtf8(std::to_string(bytes >> 10)) + u" KB";
 }
 
 TfrmStampwellAbout::TfrmStampwellAbout(toolkit::TApplication *Owner) : TForm(Owner)
 {
-    setupUi(this);
+    CreateControls(this);
     ShowProductFacts();
     Loaded();
 }
@@ -38,13 +41,13 @@ TfrmStampwellAbout::TfrmStampwellAbout(toolkit::TApplication *Owner) : TForm(Own
 // information inside the executable.
 void TfrmStampwellAbout::ShowProductFacts()
 {
-    Label3->SetCaption(QStringLiteral("Version ") + QString::fromUtf8(version::ProductVersion));
-    Label4->SetCaption(QString::fromUtf8(version::LegalCopyright));
+    Label3->SetCaption(u"Version " + FromUtf8(version::ProductVersion));
+    Label4->SetCaption(FromUtf8(version::LegalCopyright));
     Label5->SetCaption(ContactLine());
-    Label5->setToolTip(QStringLiteral("MailTo:\n") + ContactLine());
+    Label5->SetHint(u"MailTo:\n" + ContactLine());
 }
 
-void TfrmStampwellAbout::FormCreate(QObject *)
+void TfrmStampwellAbout::FormCreate(toolkit::TObject *)
 {
     toolkit::Screen().SetCursor(toolkit::crHandPoint, toolkit::LoadCursorA("CURSOR_1"));
     ShowMemoryStatus();
@@ -58,12 +61,13 @@ void TfrmStampwellAbout::ShowMemoryStatus()
     Label7->SetCaption(KilobytesText(status.dwTotalPhys));
 }
 
-void TfrmStampwellAbout::Label5Click(QObject *)
+void TfrmStampwellAbout::Label5Click(toolkit::TObject *)
 {
-    platform::ShellExecuteA(MailLink().toUtf8().constData()); // what the launcher does is its own
+    // what the launcher does is its own
+    platform::ShellExecuteA(toolkit::ToUtf8(MailLink()).c_str());
 }
 
-void TfrmStampwellAbout::BtnCloseClick(QObject *)
+void TfrmStampwellAbout::BtnCloseClick(toolkit::TObject *)
 {
     Close();
 }

@@ -2,27 +2,25 @@
 // and a contact line that opens the user's mail program on a prepared message.
 #pragma once
 
-#include "toolkit/Forms.h"
-#include "ui_StampwellAbout.h"
+#include "StampwellAbout.form.h"
+#include "toolkit/Classes.h"
 
 #include <cstdint>
 
 // The developer's name immediately followed by the contact address in parentheses.
-QString ContactLine();
+toolkit::String ContactLine();
 // "mailto: <contact address>?subject=NuveltStampwell".
-QString MailLink();
+toolkit::String MailLink();
 // Whole kilobytes of a byte count, rounded down: "4194303 KB".
-QString KilobytesText(std::uint32_t bytes);
+toolkit::String KilobytesText(std::uint32_t bytes);
 
-class TfrmStampwellAbout : public toolkit::TForm, public Ui::TfrmStampwellAbout {
-    Q_OBJECT
+class TfrmStampwellAbout : public toolkit::TForm, public TfrmStampwellAboutControls {
 public:
     explicit TfrmStampwellAbout(toolkit::TApplication *Owner);
 
-public slots:
-    void FormCreate(QObject *Sender);
-    void Label5Click(QObject *Sender);
-    void BtnCloseClick(QObject *Sender);
+    void FormCreate(toolkit::TObject *Sender);
+    void Label5Click(toolkit::TObject *Sender);
+    void BtnCloseClick(toolkit::TObject *Sender);
 
 private:
     void ShowProductFacts();

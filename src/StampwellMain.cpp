@@ -17,23 +17,21 @@ struct TaskMemDeleter {
 
 } // namespace
 
-QString GuidToText(const platform::GUID &guid)
+toolkit::String GuidToText(const platform::GUID &guid)
 {
     char16_t *buffer = nullptr;
     toolkit::OleCheck(platform::StringFromCLSID(guid, &buffer));
     const std::unique_ptr<char16_t, TaskMemDeleter> text(buffer);
-    return QString::fromUtf16(text.get());
+    return text.get();
 }
 
 TfrmStampwellMain::TfrmStampwellMain(toolkit::TApplication *Owner) : TForm(Owner)
 {
-    setupUi(this);
+    CreateControls(this);
     Loaded();
-    connect(Memo1, &toolkit::TMemo::OnContextPopup, this, &TfrmStampwellMain::Memo1ContextPopup);
-    connect(this, &TForm::OnCopyNothingSelected, this, &TfrmStampwellMain::FormCopyNothingSelected);
 }
 
-void TfrmStampwellMain::BtnNewClick(QObject *)
+void TfrmStampwellMain::BtnNewClick(toolkit::TObject *)
 {
     platform::GUID guid;
     if (platform::CoCreateGuid(&guid) != platform::S_OK)
@@ -41,7 +39,7 @@ void TfrmStampwellMain::BtnNewClick(QObject *)
     Memo1->AddLine(GuidToText(guid));
 }
 
-void TfrmStampwellMain::BtnAboutClick(QObject *)
+void TfrmStampwellMain::BtnAboutClick(toolkit::TObject *)
 {
     const std::unique_ptr<TfrmStampwellAbout> about(new TfrmStampwellAbout(toolkit::Application));
     frmStampwellAbout = about.get();
@@ -49,23 +47,24 @@ void TfrmStampwellMain::BtnAboutClick(QObject *)
     frmStampwellAbout = nullptr;
 }
 
-void TfrmStampwellMain::BtnCloseClick(QObject *)
+void TfrmStampwellMain::BtnCloseClick(toolkit::TObject *)
 {
     Close();
 }
 
-void TfrmStampwellMain::Memo1ContextPopup(QObject *, QMenu *Menu, const QString &LineText)
+void TfrmStampwellMain::Memo1ContextPopup(toolkit::TObject *, toolkit::TMenuItem *Menu,
+                                          const toolkit::String &LineText)
 {
     AddCopyIdentifierAs(Menu, LineText);
 }
 
 // Ctrl+C with nothing selected copies the newest identifier: from the memo the last one at or
 // above the caret, from a button the last one in the memo.
-void TfrmStampwellMain::FormCopyNothingSelected(QObject *Sender)
+void TfrmStampwellMain::FormCopyNothingSelected(toolkit::TObject *Sender)
 {
     const int from = Sender == Memo1 ? Memo1->CaretLine() : Memo1->LineCount() - 1;
     for (int line = from; line >= 0; --line) {
-        if (const std::optional<QString> identifier = IdentifierOnLine(Memo1->Line(line)))
+        if (const std::optional<toolkit::String> identifier = IdentifierOnLine(Memo1->Line(line)))
             return CopyIdentifier(*identifier);
     }
 }

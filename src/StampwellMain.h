@@ -2,25 +2,25 @@
 // buttons.
 #pragma once
 
+#include "StampwellMain.form.h"
 #include "platform/Com.h"
-#include "toolkit/Forms.h"
-#include "ui_StampwellMain.h"
+#include "toolkit/Classes.h"
+#include "toolkit/Menus.h"
 
 // The 38-character registry form of an identifier, "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
 // Throws EOleSysError when the system cannot write it.
-QString GuidToText(const platform::GUID &guid);
+toolkit::String GuidToText(const platform::GUID &guid);
 
-class TfrmStampwellMain : public toolkit::TForm, public Ui::TfrmStampwellMain {
-    Q_OBJECT
+class TfrmStampwellMain : public toolkit::TForm, public TfrmStampwellMainControls {
 public:
     explicit TfrmStampwellMain(toolkit::TApplication *Owner);
 
-public slots:
-    void BtnNewClick(QObject *Sender);
-    void BtnAboutClick(QObject *Sender);
-    void BtnCloseClick(QObject *Sender);
-    void Memo1ContextPopup(QObject *Sender, QMenu *Menu, const QString &LineText);
-    void FormCopyNothingSelected(QObject *Sender);
+    void BtnNewClick(toolkit::TObject *Sender);
+    void BtnAboutClick(toolkit::TObject *Sender);
+    void BtnCloseClick(toolkit::TObject *Sender);
+    void Memo1ContextPopup(toolkit::TObject *Sender, toolkit::TMenuItem *Menu,
+                           const toolkit::String &LineText);
+    void FormCopyNothingSelected(toolkit::TObject *Sender);
 };
 
 extern TfrmStampwellMain *frmStampwellMain;

@@ -3,6 +3,7 @@
 #include "toolkit/ExtCtrls.h"
 #include "toolkit/Forms.h"
 #include "toolkit/StdCtrls.h"
+#include "toolkit/qt/Application.h"
 
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
@@ -263,14 +264,14 @@ void AnnounceTheFocusOnConnecting()
     QAccessible::installActivationObserver(&observer);
 }
 
-void Announce(const QString &text)
+void Announce(const String &text)
 {
     // The reader's user is at the active window; with none active, nobody is there to hear.
     QWidget *window = QApplication::activeWindow();
     if (!window)
         return;
     Notice *notice = Notice::Of(window);
-    notice->text = text;
+    notice->text = ToQString(text);
     // The name first, so that a reader which keeps names does not say the previous one.
     QAccessibleEvent named(notice, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&named);

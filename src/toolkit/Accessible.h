@@ -4,7 +4,7 @@
 // a reader does not stop at.
 #pragma once
 
-#include <QString>
+#include "toolkit/Classes.h"
 
 namespace toolkit {
 
@@ -22,6 +22,6 @@ void AnnounceTheFocusOnConnecting();
 // name, and a reader speaks a notice as it shows, as Orca does. Qt has no announcement of its
 // own before 6.8, and a change of the focused control's description is no way round: Qt 6.4
 // sends the changed object instead of the new text with that event, which Orca does not speak.
-void Announce(const QString &text);
+void Announce(const String &text);
 
 } // namespace toolkit

@@ -1,4 +1,4 @@
-#include "toolkit/Application.h"
+#include "toolkit/qt/Application.h"
 
 #include "platform/Com.h"
 #include "platform/ProgramName.h"
@@ -6,6 +6,7 @@
 #include "toolkit/Dialogs.h"
 #include "toolkit/Exceptions.h"
 #include "toolkit/Forms.h"
+#include "toolkit/qt/Resources.h"
 
 #include <QMessageBox>
 #include <QProxyStyle>
@@ -137,24 +138,42 @@ int &NameOnlyCommandLine(const char *programName)
 
 } // namespace
 
-TApplication::TApplication(const char *programName)
-    : TApplication(NameOnlyCommandLine(programName), nameOnlyArgv)
-{
-}
-
-TApplication::TApplication(int &argc, char **argv)
+TApplicationPeer::TApplicationPeer(int &argc, char **argv)
     : QApplication(InstallDisplayCheck(argc, argv), argv)
 {
     qInstallMessageHandler(nullptr);
     for (const StartupMessage &message : std::as_const(startupMessages))
         qWarning("%s", qPrintable(message.text));
     startupMessages.clear();
-    Application = this;
     setQuitOnLastWindowClosed(false);
     setStyle(new HintTimingStyle);
+}
+
+bool TApplicationPeer::notify(QObject *receiver, QEvent *event)
+{
+    // Handlers are delivered through Deliver(); this is the last guard, so that nothing
+    // ever unwinds through the event loop.
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        if (Application)
+            Application->HandleException();
+        return false;
+    }
+}
+
+TApplication::TApplication(const char *programName)
+    : TApplication(NameOnlyCommandLine(programName), nameOnlyArgv)
+{
+}
+
+TApplication::TApplication(int &argc, char **argv)
+    : peer_(std::make_unique<TApplicationPeer>(argc, argv))
+{
+    Application = this;
     InstallAccessibleInterfaces();
     AnnounceTheFocusOnConnecting();
-    if (auto *x11 = nativeInterface<QNativeInterface::QX11Application>())
+    if (auto *x11 = peer_->nativeInterface<QNativeInterface::QX11Application>())
         WatchTheDisplay(x11->connection());
 }
 
@@ -162,11 +181,12 @@ TApplication::~TApplication()
 {
     watchedConnection = nullptr; // Qt closes it: from here on, the program ends as it wishes
     // Windows go first, then the identifier services of this thread, then Qt itself.
-    for (const QPointer<TForm> &form : std::as_const(forms_))
+    for (const QPointer<TForm> &form : std::as_const(peer_->forms))
         delete form.data();
-    forms_.clear();
+    peer_->forms.clear();
     if (comInitialized_)
         platform::CoUninitialize();
+    peer_.reset();
     Application = nullptr;
 }
 
@@ -175,34 +195,59 @@ void TApplication::Initialize()
     comInitialized_ = platform::Succeeded(platform::CoInitialize(nullptr));
 }
 
-void TApplication::SetTitle(const QString &title)
+void TApplication::SetTitle(const String &title)
 {
     title_ = title;
 }
 
+void TApplication::SetName(const String &name)
+{
+    QApplication::setApplicationName(ToQString(name));
+}
+
+void TApplication::SetVersion(const String &version)
+{
+    QApplication::setApplicationVersion(ToQString(version));
+}
+
+void TApplication::SetDesktopId(const String &id)
+{
+    QGuiApplication::setDesktopFileName(ToQString(id));
+}
+
+void TApplication::SetIcon(const char *name)
+{
+    QApplication::setWindowIcon(LoadIcon(name));
+}
+
 void TApplication::Own(TForm *form)
 {
-    forms_.append(form);
+    peer_->forms.append(form);
+}
+
+TForm *TApplication::MainForm() const
+{
+    return peer_->mainForm;
 }
 
 void TApplication::MakeMainForm(TForm *form)
 {
-    mainForm_ = form;
+    peer_->mainForm = form;
     form->winId(); // the system window exists from now on, still hidden
 }
 
 int TApplication::Run()
 {
-    if (!mainForm_)
+    if (!peer_->mainForm)
         return 0;
-    mainForm_->show();
-    return terminated_ ? 0 : exec();
+    peer_->mainForm->show();
+    return terminated_ ? 0 : peer_->exec();
 }
 
 void TApplication::Terminate()
 {
     terminated_ = true;
-    quit();
+    peer_->quit();
 }
 
 void TApplication::HandleException()
@@ -212,35 +257,24 @@ void TApplication::HandleException()
     } catch (const Exception &error) {
         ShowException(error.Message());
     } catch (const std::exception &error) {
-        ShowException(QString::fromUtf8(error.what()));
+        ShowException(FromUtf8(error.what()));
     } catch (...) {
-        ShowException(QStringLiteral("Unknown error"));
+        ShowException(u"Unknown error");
     }
 }
 
-void TApplication::ShowException(const QString &message)
+void TApplication::ShowException(const String &message)
 {
-    QMessageBox box(QMessageBox::Critical, title_, ErrorBoxText(message), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, ToQString(title_), ToQString(ErrorBoxText(message)),
+                    QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     ExecModal(&box, [&box] { return box.exec(); });
 }
 
-bool TApplication::notify(QObject *receiver, QEvent *event)
+String ErrorBoxText(const String &message)
 {
-    // Handlers are delivered through Deliver(); this is the last guard, so that nothing
-    // ever unwinds through the event loop.
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (...) {
-        HandleException();
-        return false;
-    }
-}
-
-QString ErrorBoxText(const QString &message)
-{
-    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
-        return message + QLatin1Char('.');
+    if (!message.empty() && message.back() > u'.')
+        return message + u'.';
     return message;
 }
 

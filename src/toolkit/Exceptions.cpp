@@ -3,15 +3,15 @@
 #include "platform/Messages.h"
 
 #include <array>
+#include <cstdio>
+#include <string_view>
 #include <utility>
 
 namespace toolkit {
 
-Exception::Exception(QString message) : message_(std::move(message)), utf8_(message_.toStdString())
-{
-}
+Exception::Exception(String message) : message_(std::move(message)), utf8_(ToUtf8(message_)) {}
 
-EOleSysError::EOleSysError(QString message, std::int32_t errorCode)
+EOleSysError::EOleSysError(String message, std::int32_t errorCode)
     : EOleError(std::move(message)), errorCode_(errorCode)
 {
 }
@@ -21,20 +21,19 @@ EOleSysError::EOleSysError(std::int32_t errorCode)
 {
 }
 
-QString SysErrorMessage(std::int32_t status)
+String SysErrorMessage(std::int32_t status)
 {
     std::array<char, 256> buffer{};
     const std::size_t length = platform::FormatMessage(status, buffer.data(), buffer.size());
-    QByteArray text(buffer.data(), static_cast<qsizetype>(length));
-    while (!text.isEmpty() &&
-           (static_cast<unsigned char>(text.back()) <= ' ' || text.back() == '.'))
-        text.chop(1);
-    if (text.isEmpty())
-        return QStringLiteral("OLE error ") +
-               QString::number(static_cast<std::uint32_t>(status), 16)
-                   .rightJustified(8, QLatin1Char('0'))
-                   .toUpper();
-    return QString::fromUtf8(text);
+    std::string_view text(buffer.data(), length);
+    while (!text.empty() && (static_cast<unsigned char>(text.back()) <= ' ' || text.back() == '.'))
+        text.remove_suffix(1);
+    if (text.empty()) {
+        std::array<char, 9> digits{};
+        std::snprintf(digits.data(), digits.size(), "%08X", static_cast<std::uint32_t>(status));
+        return u"OLE error " + FromUtf8(digits.data());
+    }
+    return FromUtf8(text);
 }
 
 std::int32_t OleCheck(std::int32_t status)

@@ -2,7 +2,8 @@
 // whatever leaves a handler in its error box.
 #pragma once
 
-#include <QString>
+#include "toolkit/Classes.h"
+
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -12,12 +13,12 @@ namespace toolkit {
 // Base of every error the program raises: a message meant for the user.
 class Exception : public std::exception {
 public:
-    explicit Exception(QString message);
-    const QString &Message() const noexcept { return message_; }
+    explicit Exception(String message);
+    const String &Message() const noexcept { return message_; }
     const char *what() const noexcept override { return utf8_.c_str(); }
 
 private:
-    QString message_;
+    String message_;
     std::string utf8_;
 };
 
@@ -30,7 +31,7 @@ public:
 // A failing identifier service: the status it returned beside the system's text for it.
 class EOleSysError : public EOleError {
 public:
-    EOleSysError(QString message, std::int32_t errorCode);
+    EOleSysError(String message, std::int32_t errorCode);
     // The error for a failing status, with the system's own message for it.
     explicit EOleSysError(std::int32_t errorCode);
     std::int32_t ErrorCode() const noexcept { return errorCode_; }
@@ -42,7 +43,7 @@ private:
 // The system's message for status: its text from the message table, read into a
 // 256-byte buffer, with trailing blanks, control characters and full stops removed;
 // "OLE error XXXXXXXX" when nothing is left.
-QString SysErrorMessage(std::int32_t status);
+String SysErrorMessage(std::int32_t status);
 
 // Throws EOleSysError when status is a failure (negative); returns it otherwise.
 std::int32_t OleCheck(std::int32_t status);

@@ -1,7 +1,7 @@
 #include "toolkit/ExtCtrls.h"
 
-#include "toolkit/Resources.h"
 #include "toolkit/StdCtrls.h"
+#include "toolkit/qt/Resources.h"
 
 #include <QPainter>
 

@@ -1,6 +1,8 @@
 // Decorative controls of the descriptions: bevelled panels and pictures.
 #pragma once
 
+#include "toolkit/Classes.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QPixmap>
@@ -10,7 +12,7 @@ namespace toolkit {
 // A panel drawn with an outer and an inner bevel, each 1 pixel wide: "bvLowered" is dark
 // at its top and left edges, "bvRaised" at its bottom and right, "bvNone" is not drawn.
 // A 2-pixel-high panel with a lowered outer bevel is an etched rule.
-class TPanel : public QFrame {
+class TPanel : public QFrame, public TObject {
     Q_OBJECT
     Q_PROPERTY(QString BevelOuter READ BevelOuter WRITE SetBevelOuter)
     Q_PROPERTY(QString BevelInner READ BevelInner WRITE SetBevelInner)
@@ -32,7 +34,7 @@ private:
 
 // A picture of the executable, named by Picture; when Transparent, its pixels of the colour
 // of its bottom-left pixel are not drawn. With AutoSize it takes the picture's size.
-class TImage : public QLabel {
+class TImage : public QLabel, public TObject {
     Q_OBJECT
     Q_PROPERTY(QString Picture READ Picture WRITE SetPicture)
     Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)

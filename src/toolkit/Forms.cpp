@@ -2,9 +2,10 @@
 
 #include "toolkit/Application.h"
 #include "toolkit/Dialogs.h"
-#include "toolkit/Screen.h"
 #include "toolkit/StdCtrls.h"
+#include "toolkit/qt/Screen.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFontDatabase>
@@ -12,7 +13,6 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
-#include <QMetaMethod>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -200,7 +200,8 @@ void TForm::Loaded()
     for (QWidget *widget : findChildren<QWidget *>())
         widget->installEventFilter(this);
 
-    Deliver([this] { emit OnCreate(this); });
+    if (OnCreate)
+        Deliver([this] { OnCreate(this); });
 }
 
 void TForm::PrepareControl(QWidget *control)
@@ -211,7 +212,7 @@ void TForm::PrepareControl(QWidget *control)
     if (auto *label = qobject_cast<TLabel *>(control))
         label->AdjustBounds();
     if (const QVariant cursor = control->property("Cursor"); cursor.isValid())
-        Screen().Attach(control, cursor.toInt());
+        AttachCursor(Screen(), control, cursor.toInt());
     if (!control->toolTip().isEmpty() && control->toolTipDuration() < 0)
         control->setToolTipDuration(HintHidePause);
 }
@@ -356,13 +357,12 @@ bool TForm::DialogKey(QWidget *focus, const QKeyEvent *key)
 
 bool TForm::CopyKey(QWidget *focus, const QKeyEvent *key)
 {
-    if (!key->matches(QKeySequence::Copy) ||
-        !isSignalConnected(QMetaMethod::fromSignal(&TForm::OnCopyNothingSelected)))
+    if (!key->matches(QKeySequence::Copy) || !OnCopyNothingSelected)
         return false;
     const auto *memo = qobject_cast<const TMemo *>(focus);
     if (memo ? memo->textCursor().hasSelection() : !IsButton(focus))
         return false; // a selection is copied as always
-    Deliver([&] { emit OnCopyNothingSelected(focus); });
+    Deliver([&] { OnCopyNothingSelected(dynamic_cast<TObject *>(focus)); });
     return true;
 }
 

@@ -3,6 +3,8 @@
 // scaling to the screen, scrolling when too small, the dialog keys and modal showing.
 #pragma once
 
+#include "toolkit/Classes.h"
+
 #include <QFont>
 #include <QMargins>
 #include <QPointer>
@@ -36,7 +38,7 @@ constexpr int mrCancel = 2;
 //   TabOrder       the place in the order of Tab and the arrow keys, from 0.
 //   TabStop        false: Tab passes the control by; the arrow keys still reach it.
 //   Cursor         a cursor number of the screen's cursor table (see Screen.h).
-class TForm : public QWidget {
+class TForm : public QWidget, public TObject {
     Q_OBJECT
 public:
     // A window owned by the application object (or by nobody, for a null owner).
@@ -55,12 +57,12 @@ public:
     // the application.
     void Close();
 
-signals:
-    void OnCreate(QObject *Sender);
+    // The window is built: raised once, by Loaded().
+    TNotifyEvent OnCreate;
     // The copy key (Ctrl+C) was pressed where there is nothing selected to copy: on a button,
     // or in a memo without a selection. Sender is the focused control. While nothing handles
     // it, the key does what it always did.
-    void OnCopyNothingSelected(QObject *Sender);
+    TNotifyEvent OnCopyNothingSelected;
 
 protected:
     // Finishes building after setupUi(): fonts and positions for this screen, scrolling,

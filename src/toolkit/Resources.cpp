@@ -1,6 +1,7 @@
-#include "toolkit/Resources.h"
+#include "toolkit/qt/Resources.h"
 
 #include "toolkit/ResourceTable.h"
+#include "toolkit/qt/Screen.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -69,8 +70,8 @@ HCURSOR LoadCursorA(const char *name)
     int width, height, colours, charsPerPixel, hotX, hotY;
     if (std::sscanf(xpm[0], "%d %d %d %d %d %d", &width, &height, &colours, &charsPerPixel, &hotX,
                     &hotY) != 6)
-        return std::make_shared<const QCursor>(picture);
-    return std::make_shared<const QCursor>(picture, hotX, hotY);
+        return std::make_shared<const TCursorPeer>(picture);
+    return std::make_shared<const TCursorPeer>(picture, hotX, hotY);
 }
 
 } // namespace toolkit

@@ -1,19 +1,22 @@
 #include "toolkit/Screen.h"
 
-#include <QPointer>
+#include "toolkit/qt/Screen.h"
+
 #include <QWidget>
 
 namespace toolkit {
 
-TScreen::TScreen()
+TScreen::TScreen() : peer_(std::make_unique<TScreenPeer>())
 {
-    cursors_[crHandPoint] = std::make_shared<const QCursor>(Qt::PointingHandCursor);
+    cursors_[crHandPoint] = std::make_shared<const TCursorPeer>(Qt::PointingHandCursor);
 }
 
-QCursor TScreen::Cursor(int index) const
+TScreen::~TScreen() = default;
+
+HCURSOR TScreen::Cursor(int index) const
 {
     const auto entry = cursors_.find(index);
-    return entry != cursors_.end() ? *entry->second : QCursor(Qt::ArrowCursor);
+    return entry != cursors_.end() ? entry->second : nullptr;
 }
 
 void TScreen::SetCursor(int index, HCURSOR cursor)
@@ -25,16 +28,23 @@ void TScreen::SetCursor(int index, HCURSOR cursor)
         cursors_[index] = std::move(cursor);
     else if (entry != cursors_.end())
         cursors_.erase(entry);
-    emit CursorChanged(index);
+    emit peer_->CursorChanged(index);
 }
 
-void TScreen::Attach(QWidget *control, int index)
+QCursor CursorOf(const TScreen &screen, int index)
 {
-    control->setCursor(Cursor(index));
-    connect(this, &TScreen::CursorChanged, control, [this, control, index](int changed) {
-        if (changed == index)
-            control->setCursor(Cursor(index));
-    });
+    const HCURSOR cursor = screen.Cursor(index);
+    return cursor ? QCursor(*cursor) : QCursor(Qt::ArrowCursor);
+}
+
+void AttachCursor(TScreen &screen, QWidget *control, int index)
+{
+    control->setCursor(CursorOf(screen, index));
+    QObject::connect(screen.Peer(), &TScreenPeer::CursorChanged, control,
+                     [&screen, control, index](int changed) {
+                         if (changed == index)
+                             control->setCursor(CursorOf(screen, index));
+                     });
 }
 
 TScreen &Screen()

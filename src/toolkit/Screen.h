@@ -3,38 +3,39 @@
 // control shows from then on.
 #pragma once
 
-#include <QCursor>
-#include <QObject>
 #include <map>
 #include <memory>
 
 namespace toolkit {
 
+// A cursor as the system shows it.
+class TCursorPeer;
+class TScreenPeer;
+
 // A loaded cursor. The table keeps it alive while it is stored there.
-using HCURSOR = std::shared_ptr<const QCursor>;
+using HCURSOR = std::shared_ptr<const TCursorPeer>;
 
 constexpr int crHandPoint = -21;
 
-class TScreen : public QObject {
-    Q_OBJECT
+class TScreen {
 public:
     TScreen();
+    TScreen(const TScreen &) = delete;
+    TScreen &operator=(const TScreen &) = delete;
+    ~TScreen();
 
-    // The cursor stored under index; the default arrow when there is none.
-    QCursor Cursor(int index) const;
+    // The cursor stored under index; null when there is none (controls show the arrow).
+    HCURSOR Cursor(int index) const;
 
     // Stores cursor under index and releases the one stored there before, unless it is
     // that very cursor. A null cursor stores nothing: the entry is removed.
     void SetCursor(int index, HCURSOR cursor);
 
-    // Makes control show the cursor stored under index, now and after every change.
-    void Attach(QWidget *control, int index);
-
-signals:
-    void CursorChanged(int index);
+    TScreenPeer *Peer() const { return peer_.get(); }
 
 private:
     std::map<int, HCURSOR> cursors_;
+    std::unique_ptr<TScreenPeer> peer_;
 };
 
 // The screen of this process, made on first use.

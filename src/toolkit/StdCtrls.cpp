@@ -3,7 +3,9 @@
 #include "toolkit/Accessible.h"
 #include "toolkit/Application.h"
 #include "toolkit/Forms.h"
-#include "toolkit/Resources.h"
+#include "toolkit/qt/Application.h"
+#include "toolkit/qt/Menus.h"
+#include "toolkit/qt/Resources.h"
 
 #include <QBitmap>
 #include <QContextMenuEvent>
@@ -12,7 +14,6 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -47,7 +48,8 @@ void TButton::DeliverClick()
         if (auto *form = qobject_cast<TForm *>(window()))
             form->SetModalResult(modalResult_);
     }
-    Deliver([this] { emit OnClick(this); });
+    if (OnClick)
+        Deliver([this] { OnClick(this); });
 }
 
 TBitBtn::TBitBtn(QWidget *parent) : TButton(parent) {}
@@ -108,8 +110,9 @@ void TMemo::KeepLongParagraphLayouts(int position, int, int charsAdded)
     }
 }
 
-void TMemo::AddLine(const QString &text)
+void TMemo::AddLine(const String &line)
 {
+    const QString text = ToQString(line);
     QTextDocument *document = this->document();
     QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
@@ -121,7 +124,7 @@ void TMemo::AddLine(const QString &text)
     document->setUndoRedoEnabled(undoable);
     setTextCursor(cursor);
     ensureCursorVisible();
-    Announce(text);
+    Announce(line);
 }
 
 int TMemo::LineCount() const
@@ -129,9 +132,9 @@ int TMemo::LineCount() const
     return document()->blockCount();
 }
 
-QString TMemo::Line(int index) const
+String TMemo::Line(int index) const
 {
-    return document()->findBlockByNumber(index).text();
+    return FromQString(document()->findBlockByNumber(index).text());
 }
 
 int TMemo::CaretLine() const
@@ -146,8 +149,9 @@ void TMemo::contextMenuEvent(QContextMenuEvent *event)
     const QTextCursor line = event->reason() == QContextMenuEvent::Mouse
                                  ? cursorForPosition(event->pos())
                                  : textCursor();
-    const QString lineText = line.block().text();
-    Deliver([&] { emit OnContextPopup(this, menu, lineText); });
+    const String lineText = FromQString(line.block().text());
+    if (OnContextPopup)
+        Deliver([&] { OnContextPopup(this, MenuItemOf(menu), lineText); });
     menu->popup(event->globalPos());
 }
 
@@ -172,10 +176,15 @@ void TLabel::SetAutoSize(bool autoSize)
     AdjustBounds();
 }
 
-void TLabel::SetCaption(const QString &text)
+void TLabel::SetCaption(const String &text)
 {
-    setText(text);
+    setText(ToQString(text));
     AdjustBounds();
+}
+
+void TLabel::SetHint(const String &hint)
+{
+    setToolTip(ToQString(hint));
 }
 
 void TLabel::AdjustBounds()
@@ -203,12 +212,13 @@ void TLabel::AdjustBounds()
 
 void TLabel::Click()
 {
-    Deliver([this] { emit OnClick(this); });
+    if (OnClick)
+        Deliver([this] { OnClick(this); });
 }
 
 bool TLabel::Clickable() const
 {
-    return isSignalConnected(QMetaMethod::fromSignal(&TLabel::OnClick));
+    return static_cast<bool>(OnClick);
 }
 
 void TLabel::mouseReleaseEvent(QMouseEvent *event)

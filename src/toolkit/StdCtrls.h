@@ -3,6 +3,9 @@
 // ends up in the error box and never unwinds through Qt.
 #pragma once
 
+#include "toolkit/Classes.h"
+#include "toolkit/Menus.h"
+
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
@@ -13,7 +16,7 @@ namespace toolkit {
 
 // A push button. Default: Enter clicks it when the focus is on a control that is not a
 // button; Cancel: Esc clicks it. ModalResult is handed to its window before OnClick.
-class TButton : public QPushButton {
+class TButton : public QPushButton, public TObject {
     Q_OBJECT
     Q_PROPERTY(bool Cancel READ Cancel WRITE SetCancel)
     Q_PROPERTY(int ModalResult READ ModalResult WRITE SetModalResult)
@@ -28,8 +31,7 @@ public:
     // The letter after "&" in the caption, upper case; a null character when there is none.
     QChar Accelerator() const;
 
-signals:
-    void OnClick(QObject *Sender);
+    TNotifyEvent OnClick;
 
 private:
     void DeliverClick();
@@ -53,13 +55,16 @@ private:
     QString glyph_;
 };
 
-// Its pixels of the colour of its bottom-left pixel made transparent.
-QPixmap WithTransparentColor(const QPixmap &picture);
-
 // The multi-line edit box: wraps at its width, never scrolls sideways, shows no scroll
 // bars but keeps the caret in view, takes Enter for a line break and leaves Tab to the
 // window.
-class TMemo : public QPlainTextEdit {
+// The memo's context menu is about to open: Menu holds the standard edit items, LineText is
+// the line under the mouse pointer, or at the caret when the menu was asked for from the
+// keyboard (Menu key, Shift+F10). Handlers may add items to Menu.
+using TContextPopupEvent =
+    std::function<void(TObject *Sender, TMenuItem *Menu, const String &LineText)>;
+
+class TMemo : public QPlainTextEdit, public TObject {
     Q_OBJECT
 public:
     explicit TMemo(QWidget *parent = nullptr);
@@ -68,19 +73,15 @@ public:
     // memo is empty or ends with one, and precedes it otherwise. Any selection collapses,
     // the caret stands after the insertion, and the insertion cannot be undone. Costs the
     // same however long the memo is. A screen reader announces the line.
-    void AddLine(const QString &text);
+    void AddLine(const String &text);
 
     // The memo's lines as typed (a line that wraps on screen is still one line), and the line
     // the caret stands in.
     int LineCount() const;
-    QString Line(int index) const;
+    String Line(int index) const;
     int CaretLine() const;
 
-signals:
-    // The context menu is about to open with Qt's standard edit items in Menu; LineText is
-    // the line under the mouse pointer, or at the caret when the menu was asked for from the
-    // keyboard (Menu key, Shift+F10). Handlers may add items to Menu.
-    void OnContextPopup(QObject *Sender, QMenu *Menu, const QString &LineText);
+    TContextPopupEvent OnContextPopup;
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -102,7 +103,7 @@ private:
 // A line of text, or a word-wrapped paragraph, with a transparent background. With
 // AutoSize it takes the size of its text: a right-aligned label keeps its right edge, a
 // word-wrapped one its width. Clicking it raises OnClick.
-class TLabel : public QLabel {
+class TLabel : public QLabel, public TObject {
     Q_OBJECT
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
 public:
@@ -112,7 +113,9 @@ public:
     void SetAutoSize(bool autoSize);
 
     // Shows text, resizing to it under AutoSize.
-    void SetCaption(const QString &text);
+    void SetCaption(const String &text);
+    // The hint that shows while the mouse rests on the label.
+    void SetHint(const String &hint);
     void AdjustBounds();
 
     // Raises OnClick, as a click with the mouse does; Clickable tells whether anything
@@ -120,8 +123,7 @@ public:
     void Click();
     bool Clickable() const;
 
-signals:
-    void OnClick(QObject *Sender);
+    TNotifyEvent OnClick;
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -67,7 +67,7 @@ inline QStringList NoticesOf(QWidget *window)
         qputenv("QT_QPA_PLATFORM", "offscreen");                                                   \
         toolkit::TApplication application(argv[0]);                                                \
         application.Initialize();                                                                  \
-        application.SetTitle(QString::fromUtf8(stampwell::version::ProductTitle));                 \
+        application.SetTitle(toolkit::FromUtf8(stampwell::version::ProductTitle));                 \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \
     }

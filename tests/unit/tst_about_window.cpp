@@ -3,9 +3,10 @@
 #include "StampwellMain.h"
 #include "TestMain.h"
 #include "platform/Kernel.h"
-#include "toolkit/Resources.h"
-#include "toolkit/Screen.h"
 #include "toolkit/StdCtrls.h"
+#include "toolkit/qt/Application.h"
+#include "toolkit/qt/Resources.h"
+#include "toolkit/qt/Screen.h"
 
 #include <QFile>
 #include <QPointer>
@@ -39,7 +40,7 @@ quint64 MemInfoKilobytes()
 struct WhenAboutShows {
     explicit WhenAboutShows(std::function<void(TfrmStampwellAbout *)> action)
         : answer([this, action](QWidget *window) {
-              auto *about = qobject_cast<TfrmStampwellAbout *>(window);
+              auto *about = dynamic_cast<TfrmStampwellAbout *>(window);
               QVERIFY2(about, "a modal window other than About");
               windows.append(about);
               action(about);
@@ -104,7 +105,7 @@ void TestAboutWindow::memoryFigureInWholeKilobytes()
 {
     QFETCH(quint64, bytes);
     QFETCH(QString, shown);
-    QCOMPARE(KilobytesText(platform::SaturatedByteCount(bytes)), shown);
+    QCOMPARE(ToQString(KilobytesText(platform::SaturatedByteCount(bytes))), shown);
 }
 
 void TestAboutWindow::showsTheProductFactsAndThisMachinesMemory()
@@ -119,7 +120,8 @@ void TestAboutWindow::showsTheProductFactsAndThisMachinesMemory()
     QCOMPARE(about.Label6->text(), QStringLiteral("Memory available to Windows:"));
     QCOMPARE(about.Label7->text(), QStringLiteral("%1 KB").arg(MemInfoKilobytes()));
     QCOMPARE(about.Label7->x() + about.Label7->width(), 319);
-    QCOMPARE(MailLink(), QStringLiteral("mailto: stampwell@example.org?subject=NuveltStampwell"));
+    QCOMPARE(ToQString(MailLink()),
+             QStringLiteral("mailto: stampwell@example.org?subject=NuveltStampwell"));
     QVERIFY(about.Label8->wordWrap());
     QCOMPARE(about.Label8->parentWidget(), about.Panel2);
     // "Stampwell" is drawn after, so over, the lower part of "Nuvelt".
@@ -142,7 +144,7 @@ void TestAboutWindow::labelsTakeTheSizeOfTheirText()
         QCOMPARE(label->size(), QSize(metrics.horizontalAdvance(label->text()), metrics.height()));
     }
     // A wider figure grows to the left: the right edge stays.
-    about.Label7->SetCaption(QStringLiteral("123456789 KB"));
+    about.Label7->SetCaption(u"123456789 KB");
     QCOMPARE(about.Label7->x() + about.Label7->width(), 319);
     QCOMPARE(about.Label7->width(),
              QFontMetrics(about.Label7->font()).horizontalAdvance(about.Label7->text()));
@@ -155,7 +157,8 @@ void TestAboutWindow::contactLineFitsAboveTheRule()
     // around it.
     TfrmStampwellAbout about(nullptr);
     const QRect contact = about.Label5->geometry();
-    QCOMPARE(contact.width(), QFontMetrics(about.Label5->font()).horizontalAdvance(ContactLine()));
+    QCOMPARE(contact.width(),
+             QFontMetrics(about.Label5->font()).horizontalAdvance(ToQString(ContactLine())));
     QVERIFY2(contact.right() <= about.Panel1->geometry().right(),
              qPrintable(QStringLiteral("the contact line ends at %1, the rule at %2")
                             .arg(contact.right())
@@ -181,7 +184,7 @@ void TestAboutWindow::pictureIsTheIconOnAClearBackground()
 void TestAboutWindow::contactLineHasTheHandAndTheHint()
 {
     TfrmStampwellAbout about(nullptr);
-    QCOMPARE(about.Label5->toolTip(), QStringLiteral("MailTo:\n") + ContactLine());
+    QCOMPARE(about.Label5->toolTip(), QStringLiteral("MailTo:\n") + ToQString(ContactLine()));
     QCOMPARE(about.Label5->toolTipDuration(), 2500);
     QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
     QCOMPARE(about.Label5->cursor().shape(), Qt::BitmapCursor);
@@ -284,7 +287,7 @@ void TestAboutWindow::mailLinkGoesToTheLauncherWithoutAShell()
     QTest::mouseClick(about.Label5, Qt::LeftButton);
     qputenv("PATH", path);
 
-    const QString expected = QStringLiteral("1|") + MailLink() + QLatin1Char('\n');
+    const QString expected = QStringLiteral("1|") + ToQString(MailLink()) + QLatin1Char('\n');
     const auto launches = [&log] {
         QFile launched(log);
         return launched.open(QIODevice::ReadOnly) ? QString::fromUtf8(launched.readAll())
@@ -298,12 +301,12 @@ void TestAboutWindow::cursorTableRules()
 {
     TScreen screen;
     QWidget control;
-    screen.Attach(&control, crHandPoint);
+    AttachCursor(screen, &control, crHandPoint);
     QCOMPARE(control.cursor().shape(), Qt::PointingHandCursor); // the system's hand at first
 
     HCURSOR first = LoadCursorA("CURSOR_1");
     QVERIFY(first);
-    const std::weak_ptr<const QCursor> firstKept = first;
+    const std::weak_ptr<const TCursorPeer> firstKept = first;
     screen.SetCursor(crHandPoint, first);
     first.reset();
     QCOMPARE(control.cursor().hotSpot(), QPoint(13, 8));
@@ -324,7 +327,7 @@ void TestAboutWindow::missingCursorLeavesTheDefault()
     QVERIFY(!LoadCursorA("NO_SUCH_CURSOR"));
     screen.SetCursor(crHandPoint, LoadCursorA("NO_SUCH_CURSOR"));
     QCOMPARE(about.Label5->cursor().shape(), Qt::ArrowCursor);
-    QCOMPARE(screen.Cursor(crHandPoint).shape(), Qt::ArrowCursor);
+    QCOMPARE(CursorOf(screen, crHandPoint).shape(), Qt::ArrowCursor);
     // A later window stores the hand again.
     TfrmStampwellAbout again(nullptr);
     QCOMPARE(again.Label5->cursor().hotSpot(), QPoint(13, 8));

@@ -4,7 +4,7 @@
 #include "StampwellAbout.h"
 #include "StampwellMain.h"
 #include "TestMain.h"
-#include "toolkit/Resources.h"
+#include "toolkit/qt/Resources.h"
 
 #include <QImage>
 

@@ -6,6 +6,7 @@
 #include "platform/Com.h"
 #include "toolkit/Exceptions.h"
 #include "toolkit/StdCtrls.h"
+#include "toolkit/qt/Application.h"
 
 #include <QClipboard>
 #include <QMessageBox>
@@ -32,9 +33,26 @@ const QRegularExpression identifier(QLatin1Char('^') + IdentifierPattern + QLati
 // returns.
 struct AboutCloser {
     ModalAnswer answer{[](QWidget *window) {
-        if (auto *about = qobject_cast<TfrmStampwellAbout *>(window))
+        if (auto *about = dynamic_cast<TfrmStampwellAbout *>(window))
             about->Close();
     }};
+};
+
+// Counts the clicks a button delivers to its handler, which still runs.
+class ClickCount {
+public:
+    explicit ClickCount(toolkit::TButton *button)
+    {
+        button->OnClick = [this, handler = button->OnClick](toolkit::TObject *Sender) {
+            ++count_;
+            if (handler)
+                handler(Sender);
+        };
+    }
+    int count() const { return count_; }
+
+private:
+    int count_ = 0;
 };
 
 int FailingEntropy(void *, std::size_t)
@@ -106,9 +124,9 @@ private slots:
 
 private:
     std::unique_ptr<TfrmStampwellMain> form;
-    QSignalSpy *newSpy = nullptr;
-    QSignalSpy *aboutSpy = nullptr;
-    QSignalSpy *closeSpy = nullptr;
+    std::unique_ptr<ClickCount> newSpy;
+    std::unique_ptr<ClickCount> aboutSpy;
+    std::unique_ptr<ClickCount> closeSpy;
     QWidget *Control(const QString &name) const { return form->findChild<QWidget *>(name); }
 };
 
@@ -118,16 +136,16 @@ void TestMainWindow::init()
     form = std::make_unique<TfrmStampwellMain>(nullptr);
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    newSpy = new QSignalSpy(form->BtnNew, &TBitBtn::OnClick);
-    aboutSpy = new QSignalSpy(form->BtnAbout, &TBitBtn::OnClick);
-    closeSpy = new QSignalSpy(form->BtnClose, &TBitBtn::OnClick);
+    newSpy = std::make_unique<ClickCount>(form->BtnNew);
+    aboutSpy = std::make_unique<ClickCount>(form->BtnAbout);
+    closeSpy = std::make_unique<ClickCount>(form->BtnClose);
 }
 
 void TestMainWindow::cleanup()
 {
-    delete newSpy;
-    delete aboutSpy;
-    delete closeSpy;
+    newSpy.reset();
+    aboutSpy.reset();
+    closeSpy.reset();
     form.reset();
     platform::SetEntropySource(nullptr);
     platform::SetTaskAllocator(nullptr);
@@ -395,7 +413,7 @@ void TestMainWindow::textFormFailureIsShownAndMemoKept()
     QCOMPARE(box.caption, QStringLiteral("NuveltStampwell"));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, 1);
-    const QString message = toolkit::SysErrorMessage(platform::E_OUTOFMEMORY);
+    const QString message = toolkit::ToQString(toolkit::SysErrorMessage(platform::E_OUTOFMEMORY));
     QVERIFY2(!message.endsWith(QLatin1Char('.')) && !message.startsWith(QLatin1String("OLE error")),
              qPrintable(message));
     QCOMPARE(box.text, message + QLatin1Char('.'));

@@ -5,7 +5,8 @@
 #include "StampwellVersion.h"
 #include "platform/Com.h"
 #include "toolkit/Application.h"
-#include "toolkit/Resources.h"
+#include "toolkit/qt/Application.h"
+#include "toolkit/qt/Resources.h"
 
 #include <QFile>
 #include <QPointer>
@@ -94,7 +95,7 @@ void TestStartup::runEndsWhenTheMainWindowCloses()
     QFETCH(std::function<void(TfrmStampwellMain *)>, closing);
     TApplication application("tst_startup");
     application.Initialize();
-    application.SetTitle(QString::fromUtf8(stampwell::version::ProductTitle));
+    application.SetTitle(toolkit::FromUtf8(stampwell::version::ProductTitle));
     application.CreateForm(frmStampwellMain);
     QCOMPARE(application.MainForm(), frmStampwellMain);
     QVERIFY(frmStampwellMain->isHidden()); // shown by Run, not before
@@ -107,7 +108,7 @@ void TestStartup::runEndsWhenTheMainWindowCloses()
     });
     QTimer watchdog;
     watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, &application, &QApplication::quit);
+    connect(&watchdog, &QTimer::timeout, application.Peer(), &QApplication::quit);
     watchdog.start(5000);
     application.Run();
 
@@ -261,7 +262,7 @@ void TestStartup::qtTakesItsOwnOptionsFromTheCommandLine()
     int argc = int(storage.size());
     {
         TApplication application(argc, argv.data());
-        const auto *hintTiming = qobject_cast<const QProxyStyle *>(application.style());
+        const auto *hintTiming = qobject_cast<const QProxyStyle *>(application.Peer()->style());
         QVERIFY(hintTiming);
         QCOMPARE(QGuiApplication::platformName(), platform);
         QCOMPARE(hintTiming->baseStyle()->name(), style);

@@ -1,12 +1,14 @@
 // The toolkit: error display, error messages, scaling to the screen, glyph transparency
 // and modal showing.
-#include "StampwellMain.h" // for its description, Ui::TfrmStampwellMain
 #include "TestMain.h"
 #include "platform/Com.h"
 #include "toolkit/Exceptions.h"
 #include "toolkit/Forms.h"
-#include "toolkit/Resources.h"
 #include "toolkit/StdCtrls.h"
+#include "toolkit/qt/Application.h"
+#include "toolkit/qt/Resources.h"
+#include "toolkit/qt/Screen.h"
+#include "ui_StampwellMain.h" // the main window's description, as uic builds it
 
 #include <QAccessible>
 #include <QMessageBox>
@@ -31,32 +33,21 @@ public:
         BtnOk->setText(QStringLiteral("OK"));
         BtnOk->setGeometry(10, 10, 75, 25);
         BtnOk->SetModalResult(mrOk);
-        connect(this, &TForm::OnCreate, this, &ProbeForm::FormCreate);
+        OnCreate = Bind(this, &ProbeForm::FormCreate);
         Loaded();
     }
     TButton *BtnOk = nullptr;
     bool created = false;
 
-public slots:
-    void FormCreate(QObject *)
+    void FormCreate(TObject *)
     {
         if (failInCreate_)
-            throw Exception(QStringLiteral("Creation failed"));
+            throw Exception(u"Creation failed");
         created = true;
     }
 
 private:
     bool failInCreate_;
-};
-
-// The main window's description alone, before the toolkit has touched it; it takes the
-// description's connections and does nothing with them.
-class DescriptionOnly : public QWidget {
-    Q_OBJECT
-public slots:
-    void BtnNewClick(QObject *) {}
-    void BtnAboutClick(QObject *) {}
-    void BtnCloseClick(QObject *) {}
 };
 
 } // namespace
@@ -123,7 +114,7 @@ void TestToolkit::errorBoxAddsAFullStopAfterLettersAndDigits()
 {
     QFETCH(QString, message);
     QFETCH(QString, shown);
-    QCOMPARE(ErrorBoxText(message), shown);
+    QCOMPARE(ToQString(ErrorBoxText(FromQString(message))), shown);
 }
 
 void TestToolkit::sysErrorMessage_data()
@@ -144,7 +135,7 @@ void TestToolkit::sysErrorMessage()
 {
     QFETCH(qint64, status);
     QFETCH(QString, message);
-    QCOMPARE(SysErrorMessage(static_cast<std::int32_t>(status)), message);
+    QCOMPARE(ToQString(SysErrorMessage(static_cast<std::int32_t>(status))), message);
 }
 
 void TestToolkit::oleCheckRaisesTheStatus()
@@ -157,7 +148,7 @@ void TestToolkit::oleCheckRaisesTheStatus()
         const auto *sysError = dynamic_cast<const EOleSysError *>(&error);
         QVERIFY(sysError);
         QCOMPARE(sysError->ErrorCode(), platform::E_INVALIDARG);
-        QCOMPARE(error.Message(), SysErrorMessage(platform::E_INVALIDARG));
+        QCOMPARE(ToQString(error.Message()), ToQString(SysErrorMessage(platform::E_INVALIDARG)));
         QVERIFY(dynamic_cast<const Exception *>(&error));
     }
 }
@@ -176,13 +167,13 @@ void TestToolkit::handlerErrorsAreShownAndGoNoFurther()
     QFETCH(int, kind);
     QFETCH(QString, shown);
     ProbeForm form(false);
-    QObject::connect(form.BtnOk, &TButton::OnClick, &form, [kind](QObject *) {
+    form.BtnOk->OnClick = [kind](TObject *) {
         if (kind == 0)
-            throw Exception(QStringLiteral("Cannot do that"));
+            throw Exception(u"Cannot do that");
         if (kind == 1)
             throw std::length_error("vector too long");
         throw 42;
-    });
+    };
     AnsweredBox box;
     form.BtnOk->click(); // would terminate the test if the error escaped
     QVERIFY(box.shown);
@@ -278,7 +269,7 @@ void TestToolkit::descriptionScalesWithPixelsPerInch()
     QFETCH(int, fontPixels);
     QFETCH(QRect, memo);
     QFETCH(QRect, close);
-    DescriptionOnly window;
+    QWidget window; // the description alone, before the toolkit has touched it
     Ui::TfrmStampwellMain description;
     description.setupUi(&window);
     QCOMPARE(window.property("PixelsPerInch").toInt(), 96); // what the description records
@@ -394,15 +385,15 @@ void TestToolkit::addedLineIsSaidByTheWindowsNotice()
     const int controls = QAccessible::queryAccessibleInterface(&window)->childCount();
 
     button->setFocus();
-    memo->AddLine(QStringLiteral("{one}"));
+    memo->AddLine(u"{one}");
     QCOMPARE(NoticesOf(&window), QStringList{"{one}"});
-    memo->AddLine(QStringLiteral("{two}"));
+    memo->AddLine(u"{two}");
     QCOMPARE(NoticesOf(&window), QStringList{"{two}"});
     QVERIFY(button->hasFocus());
     QCOMPARE(button->accessibleDescription(), QStringLiteral("its own"));
 
     memo->setFocus();
-    memo->AddLine(QStringLiteral("{three}"));
+    memo->AddLine(u"{three}");
     QCOMPARE(NoticesOf(&window), QStringList{"{three}"});
     QCOMPARE(memo->accessibleDescription(), QString());
     QCOMPARE(QAccessible::queryAccessibleInterface(&window)->childCount(), controls);
