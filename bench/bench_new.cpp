@@ -6,6 +6,8 @@
 #include "StampwellMain.h"
 #include "platform/Com.h"
 #include "toolkit/Application.h"
+#include "toolkit/qt/Forms.h"
+#include "toolkit/qt/StdCtrls.h"
 
 #include <QCoreApplication>
 #include <QUuid>
@@ -31,8 +33,8 @@ TfrmStampwellMain &WindowWithLines(int lines)
         text.reserve(qsizetype(lines) * 39);
         for (int i = 0; i < lines; ++i)
             text += QUuid::createUuid().toString(QUuid::WithBraces).toUpper() + QLatin1Char('\n');
-        window->Memo1->setPlainText(text);
-        window->show();
+        window->Memo1->Peer()->setPlainText(text);
+        window->Peer()->show();
         QCoreApplication::processEvents();
     }
     return *window;
@@ -43,7 +45,7 @@ void BM_PressNew(benchmark::State &state)
     TfrmStampwellMain &window = WindowWithLines(static_cast<int>(state.range(0)));
     for (auto _ : state)
         window.BtnNewClick(window.BtnNew);
-    state.counters["lines"] = static_cast<double>(window.Memo1->blockCount());
+    state.counters["lines"] = static_cast<double>(window.Memo1->Peer()->blockCount());
 }
 BENCHMARK(BM_PressNew)
     ->Arg(1000)

@@ -1,61 +1,28 @@
 // Decorative controls of the descriptions: bevelled panels and pictures.
 #pragma once
 
-#include "toolkit/Classes.h"
-
-#include <QFrame>
-#include <QLabel>
-#include <QPixmap>
+#include "toolkit/Controls.h"
 
 namespace toolkit {
+
+class TPanelPeer;
+class TImagePeer;
 
 // A panel drawn with an outer and an inner bevel, each 1 pixel wide: "bvLowered" is dark
 // at its top and left edges, "bvRaised" at its bottom and right, "bvNone" is not drawn.
 // A 2-pixel-high panel with a lowered outer bevel is an etched rule.
-class TPanel : public QFrame, public TObject {
-    Q_OBJECT
-    Q_PROPERTY(QString BevelOuter READ BevelOuter WRITE SetBevelOuter)
-    Q_PROPERTY(QString BevelInner READ BevelInner WRITE SetBevelInner)
+class TPanel : public TControl {
 public:
-    explicit TPanel(QWidget *parent = nullptr);
-
-    QString BevelOuter() const { return bevelOuter_; }
-    void SetBevelOuter(const QString &bevel);
-    QString BevelInner() const { return bevelInner_; }
-    void SetBevelInner(const QString &bevel);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString bevelOuter_ = QStringLiteral("bvRaised");
-    QString bevelInner_ = QStringLiteral("bvNone");
+    explicit TPanel(TPanelPeer *peer);
+    TPanelPeer *Peer() const;
 };
 
 // A picture of the executable, named by Picture; when Transparent, its pixels of the colour
 // of its bottom-left pixel are not drawn. With AutoSize it takes the picture's size.
-class TImage : public QLabel, public TObject {
-    Q_OBJECT
-    Q_PROPERTY(QString Picture READ Picture WRITE SetPicture)
-    Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
-    Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
+class TImage : public TControl {
 public:
-    explicit TImage(QWidget *parent = nullptr);
-
-    QString Picture() const { return pictureName_; }
-    void SetPicture(const QString &name);
-    bool Transparent() const { return transparent_; }
-    void SetTransparent(bool transparent);
-    bool AutoSize() const { return autoSize_; }
-    void SetAutoSize(bool autoSize);
-
-private:
-    void Show();
-
-    QString pictureName_;
-    QPixmap picture_;
-    bool transparent_ = false;
-    bool autoSize_ = false;
+    explicit TImage(TImagePeer *peer);
+    TImagePeer *Peer() const;
 };
 
 } // namespace toolkit

@@ -1,73 +1,69 @@
 // The controls that the windows' descriptions place: buttons with and without a glyph,
 // the memo and labels. Each delivers its events through the toolkit, so an error in a handler
-// ends up in the error box and never unwinds through Qt.
+// ends up in the error box and goes no further.
 #pragma once
 
 #include "toolkit/Classes.h"
+#include "toolkit/Controls.h"
 #include "toolkit/Menus.h"
-
-#include <QLabel>
-#include <QMenu>
-#include <QPixmap>
-#include <QPlainTextEdit>
-#include <QPushButton>
 
 namespace toolkit {
 
+class TForm;
+class TButtonPeer;
+class TBitBtnPeer;
+class TMemoPeer;
+class TLabelPeer;
+
 // A push button. Default: Enter clicks it when the focus is on a control that is not a
 // button; Cancel: Esc clicks it. ModalResult is handed to its window before OnClick.
-class TButton : public QPushButton, public TObject {
-    Q_OBJECT
-    Q_PROPERTY(bool Cancel READ Cancel WRITE SetCancel)
-    Q_PROPERTY(int ModalResult READ ModalResult WRITE SetModalResult)
+class TButton : public TControl {
 public:
-    explicit TButton(QWidget *parent = nullptr);
+    // A new button on Owner, made with new: the window owns it.
+    explicit TButton(TForm *Owner);
+    // The button peer shows.
+    explicit TButton(TButtonPeer *peer);
 
-    bool Cancel() const { return cancel_; }
-    void SetCancel(bool cancel) { cancel_ = cancel; }
-    int ModalResult() const { return modalResult_; }
-    void SetModalResult(int result) { modalResult_ = result; }
+    void SetCaption(const String &caption);
+    bool Cancel() const;
+    void SetCancel(bool cancel);
+    int ModalResult() const;
+    void SetModalResult(int result);
 
-    // The letter after "&" in the caption, upper case; a null character when there is none.
-    QChar Accelerator() const;
+    // The letter after "&" in the caption, upper case; 0 when there is none.
+    char16_t Accelerator() const;
+
+    // Presses the button, as a click with the mouse does.
+    void Click();
 
     TNotifyEvent OnClick;
 
-private:
-    void DeliverClick();
-
-    bool cancel_ = false;
-    int modalResult_ = 0;
+    TButtonPeer *Peer() const;
 };
 
 // A button with a 16x16 glyph left of its caption; the glyph's pixels of the colour of
 // its bottom-left pixel are drawn transparent. Glyph names a picture of the executable.
 class TBitBtn : public TButton {
-    Q_OBJECT
-    Q_PROPERTY(QString Glyph READ Glyph WRITE SetGlyph)
 public:
-    explicit TBitBtn(QWidget *parent = nullptr);
+    explicit TBitBtn(TBitBtnPeer *peer);
 
-    QString Glyph() const { return glyph_; }
-    void SetGlyph(const QString &name);
-
-private:
-    QString glyph_;
+    TBitBtnPeer *Peer() const;
 };
 
-// The multi-line edit box: wraps at its width, never scrolls sideways, shows no scroll
-// bars but keeps the caret in view, takes Enter for a line break and leaves Tab to the
-// window.
 // The memo's context menu is about to open: Menu holds the standard edit items, LineText is
 // the line under the mouse pointer, or at the caret when the menu was asked for from the
 // keyboard (Menu key, Shift+F10). Handlers may add items to Menu.
 using TContextPopupEvent =
     std::function<void(TObject *Sender, TMenuItem *Menu, const String &LineText)>;
 
-class TMemo : public QPlainTextEdit, public TObject {
-    Q_OBJECT
+// The multi-line edit box: wraps at its width, never scrolls sideways, shows no scroll
+// bars but keeps the caret in view, takes Enter for a line break and leaves Tab to the
+// window.
+class TMemo : public TControl {
 public:
-    explicit TMemo(QWidget *parent = nullptr);
+    // A new memo on Owner, made with new: the window owns it.
+    explicit TMemo(TForm *Owner);
+    explicit TMemo(TMemoPeer *peer);
 
     // Appends text as a line of its own at the very end: a line break follows it when the
     // memo is empty or ends with one, and precedes it otherwise. Any selection collapses,
@@ -81,42 +77,25 @@ public:
     String Line(int index) const;
     int CaretLine() const;
 
+    // The whole text, lines separated by "\n".
+    String Text() const;
+    void SetText(const String &text);
+
     TContextPopupEvent OnContextPopup;
 
-protected:
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    // Shift+F10 opens the context menu at the caret, as the Menu key does.
-    void keyPressEvent(QKeyEvent *event) override;
-
-    void changeEvent(QEvent *event) override;
-
-private:
-    // Each time the caret blinks or moves, Qt works out where it stands in its paragraph. Two
-    // steps of that run over the whole paragraph unless told otherwise: laying it out again,
-    // because Qt drops a paragraph's layout once it has been drawn, and finding its reading
-    // direction from its first letter. Long paragraphs keep their layout, and every paragraph
-    // reads in the memo's direction, so an idle memo stays idle whatever was pasted into it.
-    void KeepLongParagraphLayouts(int position, int charsRemoved, int charsAdded);
-    void ReadInLayoutDirection();
+    TMemoPeer *Peer() const;
 };
 
 // A line of text, or a word-wrapped paragraph, with a transparent background. With
 // AutoSize it takes the size of its text: a right-aligned label keeps its right edge, a
 // word-wrapped one its width. Clicking it raises OnClick.
-class TLabel : public QLabel, public TObject {
-    Q_OBJECT
-    Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
+class TLabel : public TControl {
 public:
-    explicit TLabel(QWidget *parent = nullptr);
-
-    bool AutoSize() const { return autoSize_; }
-    void SetAutoSize(bool autoSize);
+    explicit TLabel(TLabelPeer *peer);
 
     // Shows text, resizing to it under AutoSize.
     void SetCaption(const String &text);
-    // The hint that shows while the mouse rests on the label.
-    void SetHint(const String &hint);
-    void AdjustBounds();
+    String Caption() const;
 
     // Raises OnClick, as a click with the mouse does; Clickable tells whether anything
     // handles it.
@@ -125,11 +104,7 @@ public:
 
     TNotifyEvent OnClick;
 
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
-private:
-    bool autoSize_ = true;
+    TLabelPeer *Peer() const;
 };
 
 } // namespace toolkit

@@ -5,7 +5,10 @@
 
 #include "StampwellVersion.h"
 #include "toolkit/Application.h"
-#include "toolkit/Dialogs.h"
+#include "toolkit/qt/Dialogs.h"
+#include "toolkit/qt/ExtCtrls.h"
+#include "toolkit/qt/Forms.h"
+#include "toolkit/qt/StdCtrls.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -40,12 +40,12 @@ quint64 MemInfoKilobytes()
 struct WhenAboutShows {
     explicit WhenAboutShows(std::function<void(TfrmStampwellAbout *)> action)
         : answer([this, action](QWidget *window) {
-              auto *about = dynamic_cast<TfrmStampwellAbout *>(window);
+              auto *about = dynamic_cast<TfrmStampwellAbout *>(FormOf(window));
               QVERIFY2(about, "a modal window other than About");
-              windows.append(about);
+              windows.append(about->Peer());
               action(about);
-              QTimer::singleShot(5000, about, [this, about] {
-                  if (about->isVisible()) {
+              QTimer::singleShot(5000, about->Peer(), [this, about] {
+                  if (about->Peer()->isVisible()) {
                       ++stuck;
                       about->Close();
                   }
@@ -54,7 +54,7 @@ struct WhenAboutShows {
     {
     }
     ModalAnswer answer;
-    QList<QPointer<TfrmStampwellAbout>> windows;
+    QList<QPointer<TFormPeer>> windows;
     int stuck = 0;
 };
 
@@ -111,43 +111,46 @@ void TestAboutWindow::memoryFigureInWholeKilobytes()
 void TestAboutWindow::showsTheProductFactsAndThisMachinesMemory()
 {
     TfrmStampwellAbout about(nullptr);
-    QCOMPARE(about.windowTitle(), QStringLiteral("About"));
-    QCOMPARE(about.size(), QSize(330, 302));
-    QCOMPARE(about.Label1->text(), QStringLiteral("Nuvelt"));
-    QCOMPARE(about.Label2->text(), QStringLiteral("Stampwell"));
-    QCOMPARE(about.Label3->text(), QStringLiteral("Version 1.1"));
-    QCOMPARE(about.Label5->text(), QStringLiteral("Nuvelt(stampwell@example.org)"));
-    QCOMPARE(about.Label6->text(), QStringLiteral("Memory available to Windows:"));
-    QCOMPARE(about.Label7->text(), QStringLiteral("%1 KB").arg(MemInfoKilobytes()));
-    QCOMPARE(about.Label7->x() + about.Label7->width(), 319);
+    QCOMPARE(about.Peer()->windowTitle(), QStringLiteral("About"));
+    QCOMPARE(about.Peer()->size(), QSize(330, 302));
+    QCOMPARE(about.Label1->Peer()->text(), QStringLiteral("Nuvelt"));
+    QCOMPARE(about.Label2->Peer()->text(), QStringLiteral("Stampwell"));
+    QCOMPARE(about.Label3->Peer()->text(), QStringLiteral("Version 1.1"));
+    QCOMPARE(about.Label5->Peer()->text(), QStringLiteral("Nuvelt(stampwell@example.org)"));
+    QCOMPARE(about.Label6->Peer()->text(), QStringLiteral("Memory available to Windows:"));
+    QCOMPARE(about.Label7->Peer()->text(), QStringLiteral("%1 KB").arg(MemInfoKilobytes()));
+    QCOMPARE(about.Label7->Peer()->x() + about.Label7->Peer()->width(), 319);
     QCOMPARE(ToQString(MailLink()),
              QStringLiteral("mailto: stampwell@example.org?subject=NuveltStampwell"));
-    QVERIFY(about.Label8->wordWrap());
-    QCOMPARE(about.Label8->parentWidget(), about.Panel2);
+    QVERIFY(about.Label8->Peer()->wordWrap());
+    QCOMPARE(about.Label8->Peer()->parentWidget(), about.Panel2->Peer());
     // "Stampwell" is drawn after, so over, the lower part of "Nuvelt".
-    const QWidgetList stack = about.Label1->parentWidget()->findChildren<QWidget *>(
+    const QWidgetList stack = about.Label1->Peer()->parentWidget()->findChildren<QWidget *>(
         QString(), Qt::FindDirectChildrenOnly);
-    QVERIFY(stack.indexOf(about.Label2) > stack.indexOf(about.Label1));
-    QVERIFY(about.Label2->geometry().intersects(about.Label1->geometry()));
-    QCOMPARE(about.Label1->font().family(), StandInFamily(QStringLiteral("Times New Roman")));
-    QCOMPARE(about.Label1->font().pixelSize(), 21);
-    QVERIFY(about.Label1->font().bold());
-    QCOMPARE(about.Label2->font().pixelSize(), 32);
-    QCOMPARE(about.Label3->font().pixelSize(), 11);
+    QVERIFY(stack.indexOf(about.Label2->Peer()) > stack.indexOf(about.Label1->Peer()));
+    QVERIFY(about.Label2->Peer()->geometry().intersects(about.Label1->Peer()->geometry()));
+    QCOMPARE(about.Label1->Peer()->font().family(),
+             StandInFamily(QStringLiteral("Times New Roman")));
+    QCOMPARE(about.Label1->Peer()->font().pixelSize(), 21);
+    QVERIFY(about.Label1->Peer()->font().bold());
+    QCOMPARE(about.Label2->Peer()->font().pixelSize(), 32);
+    QCOMPARE(about.Label3->Peer()->font().pixelSize(), 11);
 }
 
 void TestAboutWindow::labelsTakeTheSizeOfTheirText()
 {
     TfrmStampwellAbout about(nullptr);
-    for (TLabel *label : {about.Label3, about.Label4, about.Label5, about.Label6}) {
+    for (TLabel *control : {about.Label3, about.Label4, about.Label5, about.Label6}) {
+        const TLabelPeer *label = control->Peer();
         const QFontMetrics metrics(label->font());
         QCOMPARE(label->size(), QSize(metrics.horizontalAdvance(label->text()), metrics.height()));
     }
     // A wider figure grows to the left: the right edge stays.
     about.Label7->SetCaption(u"123456789 KB");
-    QCOMPARE(about.Label7->x() + about.Label7->width(), 319);
-    QCOMPARE(about.Label7->width(),
-             QFontMetrics(about.Label7->font()).horizontalAdvance(about.Label7->text()));
+    QCOMPARE(about.Label7->Peer()->x() + about.Label7->Peer()->width(), 319);
+    QCOMPARE(
+        about.Label7->Peer()->width(),
+        QFontMetrics(about.Label7->Peer()->font()).horizontalAdvance(about.Label7->Peer()->text()));
 }
 
 void TestAboutWindow::contactLineFitsAboveTheRule()
@@ -156,22 +159,24 @@ void TestAboutWindow::contactLineFitsAboveTheRule()
     // shows whole, ends no further right than the rule beneath it and keeps clear of the lines
     // around it.
     TfrmStampwellAbout about(nullptr);
-    const QRect contact = about.Label5->geometry();
-    QCOMPARE(contact.width(),
-             QFontMetrics(about.Label5->font()).horizontalAdvance(ToQString(ContactLine())));
-    QVERIFY2(contact.right() <= about.Panel1->geometry().right(),
+    const QRect contact = about.Label5->Peer()->geometry();
+    QCOMPARE(
+        contact.width(),
+        QFontMetrics(about.Label5->Peer()->font()).horizontalAdvance(ToQString(ContactLine())));
+    QVERIFY2(contact.right() <= about.Panel1->Peer()->geometry().right(),
              qPrintable(QStringLiteral("the contact line ends at %1, the rule at %2")
                             .arg(contact.right())
-                            .arg(about.Panel1->geometry().right())));
-    QVERIFY(!contact.intersects(about.Label4->geometry()));
-    QVERIFY(!contact.intersects(about.Panel1->geometry()));
+                            .arg(about.Panel1->Peer()->geometry().right())));
+    QVERIFY(!contact.intersects(about.Label4->Peer()->geometry()));
+    QVERIFY(!contact.intersects(about.Panel1->Peer()->geometry()));
 }
 
 void TestAboutWindow::pictureIsTheIconOnAClearBackground()
 {
     TfrmStampwellAbout about(nullptr);
-    QCOMPARE(about.Image1->size(), QSize(32, 32));
-    const QImage shown = about.Image1->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(about.Image1->Peer()->size(), QSize(32, 32));
+    const QImage shown =
+        about.Image1->Peer()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
     const QImage icon = toolkit::LoadPicture(QStringLiteral("MAINICON-32"))
                             .toImage()
                             .convertToFormat(QImage::Format_ARGB32);
@@ -184,14 +189,15 @@ void TestAboutWindow::pictureIsTheIconOnAClearBackground()
 void TestAboutWindow::contactLineHasTheHandAndTheHint()
 {
     TfrmStampwellAbout about(nullptr);
-    QCOMPARE(about.Label5->toolTip(), QStringLiteral("MailTo:\n") + ToQString(ContactLine()));
-    QCOMPARE(about.Label5->toolTipDuration(), 2500);
+    QCOMPARE(about.Label5->Peer()->toolTip(),
+             QStringLiteral("MailTo:\n") + ToQString(ContactLine()));
+    QCOMPARE(about.Label5->Peer()->toolTipDuration(), 2500);
     QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
-    QCOMPARE(about.Label5->cursor().shape(), Qt::BitmapCursor);
-    QCOMPARE(about.Label5->cursor().hotSpot(), QPoint(13, 8));
-    QCOMPARE(about.Label5->cursor().pixmap().size(), QSize(32, 32));
-    QVERIFY(!about.Label5->font().underline());
-    QCOMPARE(about.Label4->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(about.Label5->Peer()->cursor().shape(), Qt::BitmapCursor);
+    QCOMPARE(about.Label5->Peer()->cursor().hotSpot(), QPoint(13, 8));
+    QCOMPARE(about.Label5->Peer()->cursor().pixmap().size(), QSize(32, 32));
+    QVERIFY(!about.Label5->Peer()->font().underline());
+    QCOMPARE(about.Label4->Peer()->cursor().shape(), Qt::ArrowCursor);
 }
 
 void TestAboutWindow::keysReachOk_data()
@@ -217,8 +223,8 @@ void TestAboutWindow::keysReachOk()
     TfrmStampwellAbout about(nullptr);
     QString focused;
     QString openedOn;
-    QTimer::singleShot(0, &about, [&] {
-        QVERIFY(QTest::qWaitForWindowActive(&about));
+    QTimer::singleShot(0, about.Peer(), [&] {
+        QVERIFY(QTest::qWaitForWindowActive(about.Peer()));
         openedOn =
             QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
         for (qsizetype i = 0; i < keys.size(); ++i) {
@@ -237,29 +243,31 @@ void TestAboutWindow::eachPressOfAboutShowsAFreshWindowAndFreesIt_data()
 {
     using Ending = std::function<void(TfrmStampwellAbout *)>;
     QTest::addColumn<Ending>("ending");
-    QTest::newRow("OK") << Ending([](TfrmStampwellAbout *about) { about->BtnClose->click(); });
+    QTest::newRow("OK") << Ending(
+        [](TfrmStampwellAbout *about) { about->BtnClose->Peer()->click(); });
     QTest::newRow("Esc") << Ending([](TfrmStampwellAbout *about) {
-        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == about);
+        QTRY_VERIFY(QApplication::focusWidget() &&
+                    QApplication::focusWidget()->window() == about->Peer());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     });
-    QTest::newRow("close box") << Ending([](TfrmStampwellAbout *about) { about->close(); });
+    QTest::newRow("close box") << Ending([](TfrmStampwellAbout *about) { about->Peer()->close(); });
 }
 
 void TestAboutWindow::eachPressOfAboutShowsAFreshWindowAndFreesIt()
 {
     QFETCH(std::function<void(TfrmStampwellAbout *)>, ending);
     TfrmStampwellMain main(nullptr);
-    main.show();
-    QVERIFY(QTest::qWaitForWindowActive(&main));
+    main.Peer()->show();
+    QVERIFY(QTest::qWaitForWindowActive(main.Peer()));
     WhenAboutShows closer([&](TfrmStampwellAbout *about) {
-        QVERIFY(QTest::qWaitForWindowActive(about));
+        QVERIFY(QTest::qWaitForWindowActive(about->Peer()));
         // Modal to the whole application: the main window takes no input meanwhile.
-        QCOMPARE(about->windowModality(), Qt::ApplicationModal);
-        QCOMPARE(QApplication::activeModalWidget(), about);
+        QCOMPARE(about->Peer()->windowModality(), Qt::ApplicationModal);
+        QCOMPARE(QApplication::activeModalWidget(), about->Peer());
         ending(about);
     });
-    main.BtnAbout->click(); // returns once the window has ended
-    main.BtnAbout->click();
+    main.BtnAbout->Peer()->click(); // returns once the window has ended
+    main.BtnAbout->Peer()->click();
     QCOMPARE(closer.windows.size(), 2);
     QCOMPARE(closer.stuck, 0);
     QVERIFY(!closer.windows[0]); // freed
@@ -281,10 +289,10 @@ void TestAboutWindow::mailLinkGoesToTheLauncherWithoutAShell()
     qputenv("PATH", bin.path().toUtf8() + ':' + path);
 
     TfrmStampwellAbout about(nullptr);
-    about.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&about));
-    QTest::mouseClick(about.Label5, Qt::LeftButton);
-    QTest::mouseClick(about.Label5, Qt::LeftButton);
+    about.Peer()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(about.Peer()));
+    QTest::mouseClick(about.Label5->Peer(), Qt::LeftButton);
+    QTest::mouseClick(about.Label5->Peer(), Qt::LeftButton);
     qputenv("PATH", path);
 
     const QString expected = QStringLiteral("1|") + ToQString(MailLink()) + QLatin1Char('\n');
@@ -294,7 +302,7 @@ void TestAboutWindow::mailLinkGoesToTheLauncherWithoutAShell()
                                                   : QString();
     };
     QTRY_COMPARE(launches(), expected + expected);
-    QVERIFY(about.isVisible());
+    QVERIFY(about.Peer()->isVisible());
 }
 
 void TestAboutWindow::cursorTableRules()
@@ -326,12 +334,12 @@ void TestAboutWindow::missingCursorLeavesTheDefault()
     TfrmStampwellAbout about(nullptr);
     QVERIFY(!LoadCursorA("NO_SUCH_CURSOR"));
     screen.SetCursor(crHandPoint, LoadCursorA("NO_SUCH_CURSOR"));
-    QCOMPARE(about.Label5->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(about.Label5->Peer()->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(CursorOf(screen, crHandPoint).shape(), Qt::ArrowCursor);
     // A later window stores the hand again.
     TfrmStampwellAbout again(nullptr);
-    QCOMPARE(again.Label5->cursor().hotSpot(), QPoint(13, 8));
-    QCOMPARE(about.Label5->cursor().hotSpot(), QPoint(13, 8));
+    QCOMPARE(again.Label5->Peer()->cursor().hotSpot(), QPoint(13, 8));
+    QCOMPARE(about.Label5->Peer()->cursor().hotSpot(), QPoint(13, 8));
 }
 
 STAMPWELL_TEST_MAIN(TestAboutWindow)

@@ -92,7 +92,7 @@ void TestArtworkDensity::windowIconAtEachSize()
 void TestArtworkDensity::newGlyph()
 {
     TfrmStampwellMain form(nullptr);
-    const toolkit::TBitBtn *button = form.BtnNew;
+    const toolkit::TBitBtnPeer *button = form.BtnNew->Peer();
     QCOMPARE(button->iconSize(), QSize(16, 16));
     const QPixmap shown = button->icon().pixmap(button->iconSize(), qApp->devicePixelRatio());
     const QString name = ForDensity(QStringLiteral("NEWGLYPH-16"));
@@ -103,11 +103,12 @@ void TestArtworkDensity::newGlyph()
 void TestArtworkDensity::aboutPicture()
 {
     TfrmStampwellAbout about(toolkit::Application);
-    const QPixmap shown = about.Image1->pixmap();
+    const QPixmap shown = about.Image1->Peer()->pixmap();
     QCOMPARE(shown.deviceIndependentSize().toSize(), QSize(32, 32));
-    QCOMPARE(about.Image1->size(), QSize(32, 32));
+    QCOMPARE(about.Image1->Peer()->size(), QSize(32, 32));
     const QString name = ForDensity(QStringLiteral("ABOUT-32"));
-    const QString mismatch = Mismatch(shown.toImage(), Drawn(name), about.Image1->Transparent());
+    const QString mismatch =
+        Mismatch(shown.toImage(), Drawn(name), about.Image1->Peer()->Transparent());
     QVERIFY2(mismatch.isEmpty(), qPrintable(name + ": " + mismatch));
 }
 

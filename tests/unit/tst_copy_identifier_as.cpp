@@ -5,7 +5,7 @@
 // reader hears.
 #include "StampwellMain.h"
 #include "TestMain.h"
-#include "toolkit/StdCtrls.h"
+#include "toolkit/qt/StdCtrls.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -55,7 +55,7 @@ class TestCopyIdentifierAs : public QObject {
 
 private:
     std::unique_ptr<TfrmStampwellMain> form;
-    toolkit::TMemo *memo = nullptr;
+    toolkit::TMemoPeer *memo = nullptr;
 
     // The centre of a line of the memo, in the viewport's coordinates.
     QPoint LinePoint(int line) const
@@ -99,10 +99,10 @@ private slots:
 void TestCopyIdentifierAs::init()
 {
     form = std::make_unique<TfrmStampwellMain>(nullptr);
-    form->resize(600, 300); // every line on one row of the memo
-    form->show();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    memo = form->Memo1;
+    form->Peer()->resize(600, 300); // every line on one row of the memo
+    form->Peer()->show();
+    QVERIFY(QTest::qWaitForWindowActive(form->Peer()));
+    memo = form->Memo1->Peer();
     memo->setPlainText(memoLines.join('\n'));
     memo->setFocus();
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
@@ -247,23 +247,23 @@ void TestCopyIdentifierAs::ctrlCWithoutSelectionCopiesTheNewestIdentifier()
                        selectLine ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
     memo->setTextCursor(caret);
     QWidget *target =
-        focus == "memo" ? static_cast<QWidget *>(memo) : form->findChild<QWidget *>(focus);
+        focus == "memo" ? static_cast<QWidget *>(memo) : form->Peer()->findChild<QWidget *>(focus);
     QVERIFY(target);
     target->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), target);
     const QString text = memo->toPlainText();
-    const QStringList noticesBefore = NoticesOf(form.get());
+    const QStringList noticesBefore = NoticesOf(form->Peer());
 
     QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
 
     QCOMPARE(QGuiApplication::clipboard()->text(), copied);
     const bool announced = copied != "before" && !selectLine;
-    QCOMPARE(NoticesOf(form.get()), announced ? QStringList{"Copied " + copied} : noticesBefore);
+    QCOMPARE(NoticesOf(form->Peer()), announced ? QStringList{"Copied " + copied} : noticesBefore);
     QCOMPARE(memo->toPlainText(), text);
     QCOMPARE(memo->textCursor().anchor(), caret.anchor());
     QCOMPARE(memo->textCursor().position(), caret.position());
     QCOMPARE(QApplication::focusWidget(), target);
-    QVERIFY(form->isVisible()); // C is Close's letter: Ctrl+C must not press it
+    QVERIFY(form->Peer()->isVisible()); // C is Close's letter: Ctrl+C must not press it
 }
 
 STAMPWELL_TEST_MAIN(TestCopyIdentifierAs)

@@ -33,7 +33,7 @@ const QRegularExpression identifier(QLatin1Char('^') + IdentifierPattern + QLati
 // returns.
 struct AboutCloser {
     ModalAnswer answer{[](QWidget *window) {
-        if (auto *about = dynamic_cast<TfrmStampwellAbout *>(window))
+        if (auto *about = dynamic_cast<TfrmStampwellAbout *>(toolkit::FormOf(window)))
             about->Close();
     }};
 };
@@ -127,15 +127,15 @@ private:
     std::unique_ptr<ClickCount> newSpy;
     std::unique_ptr<ClickCount> aboutSpy;
     std::unique_ptr<ClickCount> closeSpy;
-    QWidget *Control(const QString &name) const { return form->findChild<QWidget *>(name); }
+    QWidget *Control(const QString &name) const { return form->Peer()->findChild<QWidget *>(name); }
 };
 
 void TestMainWindow::init()
 {
     QTest::failOnWarning(QRegularExpression(QStringLiteral("No such (slot|signal)")));
     form = std::make_unique<TfrmStampwellMain>(nullptr);
-    form->show();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    form->Peer()->show();
+    QVERIFY(QTest::qWaitForWindowActive(form->Peer()));
     newSpy = std::make_unique<ClickCount>(form->BtnNew);
     aboutSpy = std::make_unique<ClickCount>(form->BtnAbout);
     closeSpy = std::make_unique<ClickCount>(form->BtnClose);
@@ -153,12 +153,12 @@ void TestMainWindow::cleanup()
 
 void TestMainWindow::firstNewLeavesOneLineAndCaretBelow()
 {
-    form->BtnNew->click();
-    const QString text = form->Memo1->toPlainText();
+    form->BtnNew->Peer()->click();
+    const QString text = form->Memo1->Peer()->toPlainText();
     QVERIFY(text.endsWith(QLatin1Char('\n')));
     QCOMPARE(text.count(QLatin1Char('\n')), 1);
     QVERIFY2(identifier.match(text.chopped(1)).hasMatch(), qPrintable(text));
-    const QTextCursor caret = form->Memo1->textCursor();
+    const QTextCursor caret = form->Memo1->Peer()->textCursor();
     QCOMPARE(caret.blockNumber(), 1);
     QCOMPARE(caret.positionInBlock(), 0);
     QVERIFY(!caret.hasSelection());
@@ -190,16 +190,16 @@ void TestMainWindow::newAppendsAsALineOfItsOwn()
     QFETCH(int, presses);
     QFETCH(QString, after);
 
-    form->Memo1->setPlainText(before);
-    QTextCursor selection = form->Memo1->textCursor();
+    form->Memo1->Peer()->setPlainText(before);
+    QTextCursor selection = form->Memo1->Peer()->textCursor();
     selection.setPosition(selectionStart);
     selection.setPosition(selectionEnd, QTextCursor::KeepAnchor);
-    form->Memo1->setTextCursor(selection);
+    form->Memo1->Peer()->setTextCursor(selection);
 
     for (int i = 0; i < presses; ++i)
-        form->BtnNew->click();
+        form->BtnNew->Peer()->click();
 
-    const QString text = form->Memo1->toPlainText();
+    const QString text = form->Memo1->Peer()->toPlainText();
     QString pattern = QRegularExpression::escape(after);
     pattern.replace(QStringLiteral("\\#"), QStringLiteral("(\\{[0-9A-F-]{36}\\})"));
     const QRegularExpressionMatch match =
@@ -207,50 +207,50 @@ void TestMainWindow::newAppendsAsALineOfItsOwn()
     QVERIFY2(match.hasMatch(), qPrintable(text));
     for (int i = 1; i <= match.lastCapturedIndex(); ++i)
         QVERIFY(identifier.match(match.captured(i)).hasMatch());
-    QVERIFY(!form->Memo1->textCursor().hasSelection());
-    QCOMPARE(form->Memo1->textCursor().position(), text.size());
+    QVERIFY(!form->Memo1->Peer()->textCursor().hasSelection());
+    QCOMPARE(form->Memo1->Peer()->textCursor().position(), text.size());
 }
 
 void TestMainWindow::newCannotBeUndone()
 {
-    form->Memo1->setFocus();
-    QTest::keyClicks(form->Memo1, QStringLiteral("abc"));
-    form->BtnNew->click();
-    const QString text = form->Memo1->toPlainText();
-    QTest::keyClick(form->Memo1, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(form->Memo1->toPlainText(), text);
+    form->Memo1->Peer()->setFocus();
+    QTest::keyClicks(form->Memo1->Peer(), QStringLiteral("abc"));
+    form->BtnNew->Peer()->click();
+    const QString text = form->Memo1->Peer()->toPlainText();
+    QTest::keyClick(form->Memo1->Peer(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(form->Memo1->Peer()->toPlainText(), text);
 }
 
 void TestMainWindow::everyPressGivesANewIdentifier()
 {
     for (int i = 0; i < 200; ++i)
-        form->BtnNew->click();
+        form->BtnNew->Peer()->click();
     const QStringList lines =
-        form->Memo1->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        form->Memo1->Peer()->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 200);
     QCOMPARE(QSet<QString>(lines.begin(), lines.end()).size(), 200);
 }
 
 void TestMainWindow::doubleClickAppendsTwo()
 {
-    const QPoint centre = form->BtnNew->rect().center();
-    QTest::mouseClick(form->BtnNew, Qt::LeftButton, {}, centre);
-    QTest::mouseDClick(form->BtnNew, Qt::LeftButton, {}, centre);
+    const QPoint centre = form->BtnNew->Peer()->rect().center();
+    QTest::mouseClick(form->BtnNew->Peer(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(form->BtnNew->Peer(), Qt::LeftButton, {}, centre);
     // A real double click is press, release, double-click press, release.
-    QTest::mouseRelease(form->BtnNew, Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(form->BtnNew->Peer(), Qt::LeftButton, {}, centre);
     QCOMPARE(newSpy->count(), 2);
-    QCOMPARE(form->Memo1->toPlainText().count(QLatin1Char('\n')), 2);
+    QCOMPARE(form->Memo1->Peer()->toPlainText().count(QLatin1Char('\n')), 2);
 }
 
 void TestMainWindow::memoKeepsTheCaretInViewWithoutScrollBars()
 {
     for (int i = 0; i < 30; ++i)
-        form->BtnNew->click();
-    QVERIFY(form->Memo1->viewport()->rect().contains(form->Memo1->cursorRect()));
-    QVERIFY(!form->Memo1->verticalScrollBar()->isVisible());
-    QVERIFY(!form->Memo1->horizontalScrollBar()->isVisible());
+        form->BtnNew->Peer()->click();
+    QVERIFY(form->Memo1->Peer()->viewport()->rect().contains(form->Memo1->Peer()->cursorRect()));
+    QVERIFY(!form->Memo1->Peer()->verticalScrollBar()->isVisible());
+    QVERIFY(!form->Memo1->Peer()->horizontalScrollBar()->isVisible());
     // The last identifier, in view, stands on one line.
-    QCOMPARE(form->Memo1->textCursor().block().previous().layout()->lineCount(), 1);
+    QCOMPARE(form->Memo1->Peer()->textCursor().block().previous().layout()->lineCount(), 1);
 }
 
 void TestMainWindow::longPastedLineLeavesTheWindowIdle_data()
@@ -273,10 +273,10 @@ void TestMainWindow::longPastedLineLeavesTheWindowIdle()
     QFETCH(QString, before);
     QFETCH(QString, pasted);
 
-    form->Memo1->setPlainText(before);
-    form->Memo1->moveCursor(QTextCursor::End);
-    form->Memo1->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), form->Memo1);
+    form->Memo1->Peer()->setPlainText(before);
+    form->Memo1->Peer()->moveCursor(QTextCursor::End);
+    form->Memo1->Peer()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), form->Memo1->Peer());
     // The caret blinks twice a second: three seconds of idling see it blink six times.
     const auto idling = [] {
         QTest::qWait(500);
@@ -287,15 +287,15 @@ void TestMainWindow::longPastedLineLeavesTheWindowIdle()
     const double withShortText = idling();
 
     QGuiApplication::clipboard()->setText(pasted);
-    QTest::keyClick(form->Memo1, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(form->Memo1->toPlainText(), before + pasted);
+    QTest::keyClick(form->Memo1->Peer(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(form->Memo1->Peer()->toPlainText(), before + pasted);
     const double withLongLine = idling();
     QVERIFY2(withLongLine < 2 * withShortText + 30,
              qPrintable(QStringLiteral("idling for 3 s took %1 ms of processor time after the "
                                        "paste, %2 ms before it")
                             .arg(withLongLine, 0, 'f', 0)
                             .arg(withShortText, 0, 'f', 0)));
-    QVERIFY(form->Memo1->hasFocus());
+    QVERIFY(form->Memo1->Peer()->hasFocus());
 }
 
 void TestMainWindow::keys_data()
@@ -370,10 +370,10 @@ void TestMainWindow::keys()
     QCOMPARE(aboutSpy->count(), clicked == QLatin1String("About") ? 1 : 0);
     QCOMPARE(closeSpy->count(), clicked == QLatin1String("Close") ? 1 : 0);
     if (clicked == QLatin1String("Close"))
-        QVERIFY(form->isHidden());
+        QVERIFY(form->Peer()->isHidden());
     else // after About, once the main window is active again
         QTRY_COMPARE(QApplication::focusWidget(), Control(focusAfter));
-    const QString text = form->Memo1->toPlainText();
+    const QString text = form->Memo1->Peer()->toPlainText();
     if (clicked == QLatin1String("New"))
         QVERIFY2(identifier.match(text.chopped(1)).hasMatch(), qPrintable(text));
     else
@@ -382,7 +382,7 @@ void TestMainWindow::keys()
 
 void TestMainWindow::windowOpensWithFocusOnNew()
 {
-    QCOMPARE(QApplication::focusWidget(), form->BtnNew);
+    QCOMPARE(QApplication::focusWidget(), form->BtnNew->Peer());
 }
 
 void TestMainWindow::declinedGeneratorChangesNothing_data()
@@ -395,20 +395,20 @@ void TestMainWindow::declinedGeneratorChangesNothing_data()
 void TestMainWindow::declinedGeneratorChangesNothing()
 {
     QFETCH(platform::EntropySource, source);
-    form->Memo1->setPlainText(QStringLiteral("kept"));
+    form->Memo1->Peer()->setPlainText(QStringLiteral("kept"));
     platform::SetEntropySource(source);
     AnsweredBox box;
-    form->BtnNew->click(); // an error box would be shown and answered before it returns
+    form->BtnNew->Peer()->click(); // an error box would be shown and answered before it returns
     QVERIFY(!box.shown);
-    QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("kept"));
+    QCOMPARE(form->Memo1->Peer()->toPlainText(), QStringLiteral("kept"));
 }
 
 void TestMainWindow::textFormFailureIsShownAndMemoKept()
 {
-    form->Memo1->setPlainText(QStringLiteral("kept"));
+    form->Memo1->Peer()->setPlainText(QStringLiteral("kept"));
     platform::SetTaskAllocator(&failingAllocator);
     AnsweredBox box;
-    form->BtnNew->click(); // returns once the box is answered
+    form->BtnNew->Peer()->click(); // returns once the box is answered
     QVERIFY(box.shown);
     QCOMPARE(box.caption, QStringLiteral("NuveltStampwell"));
     QCOMPARE(box.icon, QMessageBox::Critical);
@@ -417,12 +417,13 @@ void TestMainWindow::textFormFailureIsShownAndMemoKept()
     QVERIFY2(!message.endsWith(QLatin1Char('.')) && !message.startsWith(QLatin1String("OLE error")),
              qPrintable(message));
     QCOMPARE(box.text, message + QLatin1Char('.'));
-    QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("kept"));
+    QCOMPARE(form->Memo1->Peer()->toPlainText(), QStringLiteral("kept"));
 
     // The program goes on: the next press works again.
     platform::SetTaskAllocator(nullptr);
-    form->BtnNew->click();
-    QVERIFY(identifier.match(form->Memo1->toPlainText().section(QLatin1Char('\n'), 1)).hasMatch());
+    form->BtnNew->Peer()->click();
+    QVERIFY(identifier.match(form->Memo1->Peer()->toPlainText().section(QLatin1Char('\n'), 1))
+                .hasMatch());
 }
 
 void TestMainWindow::smallWindowScrollsLargeOneDoesNot_data()
@@ -443,51 +444,51 @@ void TestMainWindow::smallWindowScrollsLargeOneDoesNot()
     QFETCH(QSize, client);
     QFETCH(bool, horizontal);
     QFETCH(bool, vertical);
-    form->resize(client);
-    auto *box = form->findChild<QScrollArea *>();
+    form->Peer()->resize(client);
+    auto *box = form->Peer()->findChild<QScrollArea *>();
     QVERIFY(box);
     QTRY_COMPARE(box->horizontalScrollBar()->isVisible(), horizontal);
     QTRY_COMPARE(box->verticalScrollBar()->isVisible(), vertical);
     // No control is anchored: each keeps its place in the scrolled area.
-    QCOMPARE(form->Memo1->geometry(), QRect(88, 8, 257, 90));
-    QCOMPARE(form->BtnClose->geometry(), QRect(8, 72, 75, 25));
-    QCOMPARE(form->BtnNew->mapTo(form.get(), QPoint()), QPoint(8, 8));
+    QCOMPARE(form->Memo1->Peer()->geometry(), QRect(88, 8, 257, 90));
+    QCOMPARE(form->BtnClose->Peer()->geometry(), QRect(8, 72, 75, 25));
+    QCOMPARE(form->BtnNew->Peer()->mapTo(form->Peer(), QPoint()), QPoint(8, 8));
 }
 
 void TestMainWindow::focusedControlIsScrolledIntoView()
 {
-    form->resize(120, 60);
-    auto *box = form->findChild<QScrollArea *>();
+    form->Peer()->resize(120, 60);
+    auto *box = form->Peer()->findChild<QScrollArea *>();
     QTRY_VERIFY(box->horizontalScrollBar()->isVisible());
-    form->Memo1->setFocus(Qt::TabFocusReason);
+    form->Memo1->Peer()->setFocus(Qt::TabFocusReason);
     const QRect visible = box->viewport()->rect();
-    QTRY_VERIFY(visible.contains(form->Memo1->mapTo(box->viewport(), QPoint(4, 4))));
-    QTest::keyClick(form->Memo1, Qt::Key_Tab);
-    QTRY_VERIFY(visible.contains(form->BtnNew->mapTo(box->viewport(), QPoint(4, 4))));
+    QTRY_VERIFY(visible.contains(form->Memo1->Peer()->mapTo(box->viewport(), QPoint(4, 4))));
+    QTest::keyClick(form->Memo1->Peer(), Qt::Key_Tab);
+    QTRY_VERIFY(visible.contains(form->BtnNew->Peer()->mapTo(box->viewport(), QPoint(4, 4))));
 }
 
 void TestMainWindow::opensCentredOnThePrimaryScreen()
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QRect frame = form->frameGeometry();
+    const QRect frame = form->Peer()->frameGeometry();
     QCOMPARE(frame.left(), std::max(0, (screen.width() - frame.width()) / 2));
     QCOMPARE(frame.top(), std::max(0, (screen.height() - frame.height()) / 2));
 }
 
 void TestMainWindow::opensWithItsStoredLayout()
 {
-    QCOMPARE(form->windowTitle(), QStringLiteral("NuveltStampwell"));
-    QCOMPARE(form->size(), QSize(354, 105));
-    QCOMPARE(form->BtnNew->geometry(), QRect(8, 8, 75, 25));
-    QCOMPARE(form->BtnAbout->geometry(), QRect(8, 40, 75, 25));
-    QCOMPARE(form->BtnClose->geometry(), QRect(8, 72, 75, 25));
-    QCOMPARE(form->Memo1->geometry(), QRect(88, 8, 257, 90));
-    QCOMPARE(form->font().pixelSize(), 11);
-    QVERIFY(!form->BtnNew->icon().isNull());
-    QVERIFY(form->BtnAbout->icon().isNull());
+    QCOMPARE(form->Peer()->windowTitle(), QStringLiteral("NuveltStampwell"));
+    QCOMPARE(form->Peer()->size(), QSize(354, 105));
+    QCOMPARE(form->BtnNew->Peer()->geometry(), QRect(8, 8, 75, 25));
+    QCOMPARE(form->BtnAbout->Peer()->geometry(), QRect(8, 40, 75, 25));
+    QCOMPARE(form->BtnClose->Peer()->geometry(), QRect(8, 72, 75, 25));
+    QCOMPARE(form->Memo1->Peer()->geometry(), QRect(88, 8, 257, 90));
+    QCOMPARE(form->Peer()->font().pixelSize(), 11);
+    QVERIFY(!form->BtnNew->Peer()->icon().isNull());
+    QVERIFY(form->BtnAbout->Peer()->icon().isNull());
     // An identifier fits on one line of the memo.
-    form->BtnNew->click();
-    QCOMPARE(form->Memo1->document()->firstBlock().layout()->lineCount(), 1);
+    form->BtnNew->Peer()->click();
+    QCOMPARE(form->Memo1->Peer()->document()->firstBlock().layout()->lineCount(), 1);
 }
 
 STAMPWELL_TEST_MAIN(TestMainWindow)

@@ -6,7 +6,10 @@
 #include "platform/Com.h"
 #include "toolkit/Application.h"
 #include "toolkit/qt/Application.h"
+#include "toolkit/qt/ExtCtrls.h"
+#include "toolkit/qt/Forms.h"
 #include "toolkit/qt/Resources.h"
+#include "toolkit/qt/StdCtrls.h"
 
 #include <QFile>
 #include <QPointer>
@@ -64,13 +67,13 @@ void TestStartup::windowsAndIconLoadNoImagePlugin()
     TApplication application("tst_startup");
     QApplication::setWindowIcon(toolkit::LoadIcon("MAINICON"));
     application.CreateForm(frmStampwellMain);
-    frmStampwellMain->show();
-    QVERIFY(QTest::qWaitForWindowExposed(frmStampwellMain));
+    frmStampwellMain->Peer()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frmStampwellMain->Peer()));
     TfrmStampwellAbout about(&application);
-    about.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&about));
-    QVERIFY(!about.Image1->pixmap().isNull());
-    QVERIFY(!frmStampwellMain->BtnNew->icon().isNull());
+    about.Peer()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(about.Peer()));
+    QVERIFY(!about.Image1->Peer()->pixmap().isNull());
+    QVERIFY(!frmStampwellMain->BtnNew->Peer()->icon().isNull());
     QCOMPARE(LoadedLibraries("/imageformats/"), QStringList());
     QCOMPARE(LoadedLibraries("/iconengines/"), QStringList());
 }
@@ -80,14 +83,14 @@ void TestStartup::runEndsWhenTheMainWindowCloses_data()
     using Closing = std::function<void(TfrmStampwellMain *)>;
     QTest::addColumn<Closing>("closing");
     QTest::newRow("Close button") << Closing(
-        [](TfrmStampwellMain *form) { form->BtnClose->click(); });
+        [](TfrmStampwellMain *form) { form->BtnClose->Peer()->click(); });
     QTest::newRow("Alt+C in the memo") << Closing([](TfrmStampwellMain *form) {
-        form->Memo1->setFocus();
-        QTest::keyClick(form->Memo1, Qt::Key_C, Qt::AltModifier);
+        form->Memo1->Peer()->setFocus();
+        QTest::keyClick(form->Memo1->Peer(), Qt::Key_C, Qt::AltModifier);
     });
     QTest::newRow("Esc on a button") << Closing(
-        [](TfrmStampwellMain *form) { QTest::keyClick(form->BtnAbout, Qt::Key_Escape); });
-    QTest::newRow("close box") << Closing([](TfrmStampwellMain *form) { form->close(); });
+        [](TfrmStampwellMain *form) { QTest::keyClick(form->BtnAbout->Peer(), Qt::Key_Escape); });
+    QTest::newRow("close box") << Closing([](TfrmStampwellMain *form) { form->Peer()->close(); });
 }
 
 void TestStartup::runEndsWhenTheMainWindowCloses()
@@ -98,12 +101,12 @@ void TestStartup::runEndsWhenTheMainWindowCloses()
     application.SetTitle(toolkit::FromUtf8(stampwell::version::ProductTitle));
     application.CreateForm(frmStampwellMain);
     QCOMPARE(application.MainForm(), frmStampwellMain);
-    QVERIFY(frmStampwellMain->isHidden()); // shown by Run, not before
+    QVERIFY(frmStampwellMain->Peer()->isHidden()); // shown by Run, not before
 
     bool shownWhileRunning = false;
     QTimer::singleShot(0, [&] {
-        shownWhileRunning = QTest::qWaitForWindowActive(frmStampwellMain);
-        frmStampwellMain->BtnAbout->setFocus();
+        shownWhileRunning = QTest::qWaitForWindowActive(frmStampwellMain->Peer());
+        frmStampwellMain->BtnAbout->Peer()->setFocus();
         closing(frmStampwellMain);
     });
     QTimer watchdog;
@@ -115,24 +118,24 @@ void TestStartup::runEndsWhenTheMainWindowCloses()
     QVERIFY(watchdog.isActive()); // the loop ended because the window closed
     QVERIFY(shownWhileRunning);
     QVERIFY(application.Terminated());
-    QVERIFY(frmStampwellMain->isHidden());
+    QVERIFY(frmStampwellMain->Peer()->isHidden());
 }
 
 void TestStartup::shutdownTakesWindowsDownBeforeTheIdentifierServices()
 {
-    QPointer<TfrmStampwellMain> mainWindow;
+    QPointer<toolkit::TFormPeer> mainWindow;
     bool servicesUpWhenWindowWent = false;
     {
         TApplication application("tst_startup");
         application.Initialize();
         application.CreateForm(frmStampwellMain);
-        mainWindow = frmStampwellMain;
+        mainWindow = frmStampwellMain->Peer();
         connect(mainWindow, &QObject::destroyed, [&] {
             // Starting again on this thread answers S_FALSE while the services are up.
             servicesUpWhenWindowWent = platform::CoInitialize(nullptr) == platform::S_FALSE;
             platform::CoUninitialize();
         });
-        QTimer::singleShot(0, [] { frmStampwellMain->BtnClose->click(); });
+        QTimer::singleShot(0, [] { frmStampwellMain->BtnClose->Peer()->click(); });
         application.Run();
         QVERIFY(mainWindow);
     }
@@ -145,16 +148,16 @@ void TestStartup::shutdownTakesWindowsDownBeforeTheIdentifierServices()
 
 void TestStartup::firstWindowMadeIsTheMainWindow()
 {
-    QPointer<TfrmStampwellMain> first;
-    QPointer<TfrmStampwellMain> second;
+    QPointer<toolkit::TFormPeer> first;
+    QPointer<toolkit::TFormPeer> second;
     {
         TApplication application("tst_startup");
         TfrmStampwellMain *form = nullptr;
         application.CreateForm(form);
-        first = form;
+        first = form->Peer();
         application.CreateForm(form);
-        second = form;
-        QCOMPARE(application.MainForm(), first.data());
+        second = form->Peer();
+        QCOMPARE(application.MainForm()->Peer(), first.data());
         QVERIFY(first != second);
     }
     QVERIFY(!first); // both belong to the application and go with it

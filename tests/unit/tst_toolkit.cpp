@@ -23,15 +23,14 @@ namespace {
 
 // A window with an OK button (modal result 1) whose creation may fail.
 class ProbeForm : public TForm {
-    Q_OBJECT
 public:
     explicit ProbeForm(bool failInCreate) : TForm(nullptr), failInCreate_(failInCreate)
     {
-        resize(200, 100);
+        SetBounds(0, 0, 200, 100);
         BtnOk = new TButton(this);
-        BtnOk->setObjectName(QStringLiteral("BtnOk"));
-        BtnOk->setText(QStringLiteral("OK"));
-        BtnOk->setGeometry(10, 10, 75, 25);
+        BtnOk->SetName(u"BtnOk");
+        BtnOk->SetCaption(u"OK");
+        BtnOk->SetBounds(10, 10, 75, 25);
         BtnOk->SetModalResult(mrOk);
         OnCreate = Bind(this, &ProbeForm::FormCreate);
         Loaded();
@@ -175,7 +174,7 @@ void TestToolkit::handlerErrorsAreShownAndGoNoFurther()
         throw 42;
     };
     AnsweredBox box;
-    form.BtnOk->click(); // would terminate the test if the error escaped
+    form.BtnOk->Click(); // would terminate the test if the error escaped
     QVERIFY(box.shown);
     QCOMPARE(box.text, shown);
 }
@@ -187,7 +186,7 @@ void TestToolkit::errorInOnCreateIsShownAndTheWindowStillBuilt()
     QVERIFY(box.shown);
     QCOMPARE(box.text, QStringLiteral("Creation failed."));
     QVERIFY(!form.created);
-    QCOMPARE(form.BtnOk->geometry(), QRect(10, 10, 75, 25));
+    QCOMPARE(form.BtnOk->Peer()->geometry(), QRect(10, 10, 75, 25));
 }
 
 void TestToolkit::mulDivRoundsHalvesAway_data()
@@ -358,11 +357,12 @@ void TestToolkit::acceleratorIsTheLetterAfterAmpersand()
     QFETCH(QString, letter);
     QFETCH(QString, name);
     QFETCH(QStringList, binding);
-    TButton button;
-    button.setText(caption);
-    QCOMPARE(QString(button.Accelerator().isNull() ? QString() : QString(button.Accelerator())),
-             letter);
-    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&button);
+    TForm window(nullptr);
+    auto *button = new TButton(&window);
+    button->SetCaption(FromQString(caption));
+    const char16_t accelerator = button->Accelerator();
+    QCOMPARE(accelerator ? QString(QChar(accelerator)) : QString(), letter);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button->Peer());
     QVERIFY(accessible && accessible->actionInterface());
     QCOMPARE(accessible->role(), QAccessible::Button);
     QCOMPARE(accessible->text(QAccessible::Name), name);
@@ -376,28 +376,28 @@ void TestToolkit::acceleratorIsTheLetterAfterAmpersand()
 // focus, not a control's description, not the window's controls as a reader counts them.
 void TestToolkit::addedLineIsSaidByTheWindowsNotice()
 {
-    QWidget window;
+    TForm window(nullptr);
     auto *button = new TButton(&window);
     auto *memo = new TMemo(&window);
-    button->setAccessibleDescription(QStringLiteral("its own"));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    const int controls = QAccessible::queryAccessibleInterface(&window)->childCount();
+    button->Peer()->setAccessibleDescription(QStringLiteral("its own"));
+    window.Peer()->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.Peer()));
+    const int controls = QAccessible::queryAccessibleInterface(window.Peer())->childCount();
 
-    button->setFocus();
+    button->SetFocus();
     memo->AddLine(u"{one}");
-    QCOMPARE(NoticesOf(&window), QStringList{"{one}"});
+    QCOMPARE(NoticesOf(window.Peer()), QStringList{"{one}"});
     memo->AddLine(u"{two}");
-    QCOMPARE(NoticesOf(&window), QStringList{"{two}"});
-    QVERIFY(button->hasFocus());
-    QCOMPARE(button->accessibleDescription(), QStringLiteral("its own"));
+    QCOMPARE(NoticesOf(window.Peer()), QStringList{"{two}"});
+    QVERIFY(button->Focused());
+    QCOMPARE(button->Peer()->accessibleDescription(), QStringLiteral("its own"));
 
-    memo->setFocus();
+    memo->SetFocus();
     memo->AddLine(u"{three}");
-    QCOMPARE(NoticesOf(&window), QStringList{"{three}"});
-    QCOMPARE(memo->accessibleDescription(), QString());
-    QCOMPARE(QAccessible::queryAccessibleInterface(&window)->childCount(), controls);
-    QCOMPARE(memo->toPlainText(), QStringLiteral("{one}\n{two}\n{three}\n"));
+    QCOMPARE(NoticesOf(window.Peer()), QStringList{"{three}"});
+    QCOMPARE(memo->Peer()->accessibleDescription(), QString());
+    QCOMPARE(QAccessible::queryAccessibleInterface(window.Peer())->childCount(), controls);
+    QCOMPARE(ToQString(memo->Text()), QStringLiteral("{one}\n{two}\n{three}\n"));
 }
 
 void TestToolkit::modalShowingEndsWithTheResult_data()
@@ -417,30 +417,30 @@ void TestToolkit::modalShowingEndsWithTheResult()
     QWidget other;
     other.show();
     ProbeForm form(false);
-    form.BtnOk->setDefault(true);
-    QTimer::singleShot(50, &form, [&] {
-        QVERIFY(form.isVisible());
-        QVERIFY(!other.isEnabled() || QApplication::activeModalWidget() == &form);
+    form.BtnOk->Peer()->setDefault(true);
+    QTimer::singleShot(50, form.Peer(), [&] {
+        QVERIFY(form.Peer()->isVisible());
+        QVERIFY(!other.isEnabled() || QApplication::activeModalWidget() == form.Peer());
         switch (ending) {
         case 0:
-            form.BtnOk->click();
+            form.BtnOk->Click();
             break;
         case 1:
             form.Close();
             break;
         case 2:
-            form.close();
+            form.Peer()->close();
             break;
         case 3:
-            QTRY_COMPARE(QApplication::focusWidget(), form.BtnOk);
-            QTest::keyClick(form.BtnOk, Qt::Key_Return);
+            QTRY_COMPARE(QApplication::focusWidget(), form.BtnOk->Peer());
+            QTest::keyClick(form.BtnOk->Peer(), Qt::Key_Return);
             break;
         }
     });
     // Should the ending not take, the showing still ends, with a result no ending gives.
-    QTimer::singleShot(5000, &form, [&] { form.SetModalResult(-1); });
+    QTimer::singleShot(5000, form.Peer(), [&] { form.SetModalResult(-1); });
     QCOMPARE(form.ShowModal(), result);
-    QVERIFY(form.isHidden());
+    QVERIFY(form.Peer()->isHidden());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 

@@ -9,10 +9,13 @@
 //                        builds them and binds the description's handlers (its connections:
 //                        OnClick of BtnNew -> BtnNewClick) to their events. The units derive
 //                        their window from it; it names no system's type.
-//   DESCRIPTION.form.cpp how the toolkit's implementation builds the controls: on Qt, with
-//                        uic's setupUi on the description below.
-//   DESCRIPTION.ui       the description without its connections, for uic: the handlers are
-//                        bound above, as the toolkit's events, not as Qt's signals.
+//   DESCRIPTION.form.cpp how the toolkit's implementation builds the controls: on Qt, uic's
+//                        setupUi on the description below makes their peers (widgets), and
+//                        each control is made on its peer and kept by the window.
+//   DESCRIPTION.ui       the description for uic: the toolkit's peers in place of its
+//                        controls (toolkit::TMemo -> toolkit::TMemoPeer, from
+//                        toolkit/qt/StdCtrls.h), without the connections, which are bound
+//                        above as the toolkit's events, not as Qt's signals.
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -177,22 +180,28 @@ QString QtBuilder(const Description &description, const QString &source, const Q
     QTextStream out(&text);
     out << "// Written by make_form from " << source << ": edit the description, not this file.\n"
         << "#include \"" << base << ".form.h\"\n\n"
+        << "#include \"toolkit/qt/Forms.h\"\n"
         << "#include \"ui_" << base << ".h\"\n\n"
         << "void " << controls << "::BuildControls(toolkit::TForm *form)\n"
         << "{\n"
         << "    Ui::" << description.formClass << " description;\n"
-        << "    description.setupUi(form);\n";
+        << "    description.setupUi(form->Peer());\n";
     for (const Control &control : description.controls)
-        out << "    " << control.name << " = description." << control.name << ";\n";
+        out << "    " << control.name << " = form->Adopt(new " << control.className
+            << "(description." << control.name << "));\n";
     out << "}\n";
     return text;
 }
 
-// The description as uic takes it: its connections and the handlers' list go, the rest is
-// the description as it is.
-QString WithoutConnections(const QString &ui)
+// The description as uic takes it: peers for controls, and its connections and the handlers'
+// list go; the rest is the description as it is.
+QString ForUic(const QString &ui)
 {
     QString text = ui;
+    text.replace(QRegularExpression(QStringLiteral("\\btoolkit::(T\\w+)")),
+                 QStringLiteral("toolkit::\\1Peer"));
+    text.replace(QRegularExpression(QStringLiteral("<header>toolkit/(\\w+\\.h)</header>")),
+                 QStringLiteral("<header>toolkit/qt/\\1</header>"));
     text.remove(QRegularExpression(QStringLiteral("\\s*<connections>.*</connections>"),
                                    QRegularExpression::DotMatchesEverythingOption));
     text.remove(QRegularExpression(QStringLiteral("\\s*<slots>.*</slots>"),
@@ -227,7 +236,7 @@ int main(int argc, char *argv[])
                          Write(outDir + QLatin1Char('/') + base + QStringLiteral(".form.cpp"),
                                QtBuilder(description, source, base)) &&
                          Write(outDir + QLatin1Char('/') + base + QStringLiteral(".ui"),
-                               WithoutConnections(QString::fromUtf8(ui.readAll())));
+                               ForUic(QString::fromUtf8(ui.readAll())));
     if (!written) {
         std::fprintf(stderr, "make_form: cannot write into %s\n", qPrintable(outDir));
         return 1;

@@ -3,12 +3,15 @@
 #pragma once
 
 #include "toolkit/Application.h"
+#include "toolkit/qt/Forms.h"
 
 #include <QApplication>
 #include <QList>
 #include <QPointer>
 
 namespace toolkit {
+
+class TFormPeer;
 
 class TApplicationPeer : public QApplication {
     Q_OBJECT
@@ -17,8 +20,8 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
-    QPointer<TForm> mainForm;
-    QList<QPointer<TForm>> forms;
+    QPointer<TFormPeer> mainForm;
+    QList<QPointer<TFormPeer>> forms;
 };
 
 // Text between the toolkit and Qt.

@@ -3,9 +3,9 @@
 #include "platform/Com.h"
 #include "platform/ProgramName.h"
 #include "toolkit/Accessible.h"
-#include "toolkit/Dialogs.h"
 #include "toolkit/Exceptions.h"
-#include "toolkit/Forms.h"
+#include "toolkit/qt/Dialogs.h"
+#include "toolkit/qt/Forms.h"
 #include "toolkit/qt/Resources.h"
 
 #include <QMessageBox>
@@ -181,8 +181,9 @@ TApplication::~TApplication()
 {
     watchedConnection = nullptr; // Qt closes it: from here on, the program ends as it wishes
     // Windows go first, then the identifier services of this thread, then Qt itself.
-    for (const QPointer<TForm> &form : std::as_const(peer_->forms))
-        delete form.data();
+    for (const QPointer<TFormPeer> &form : std::as_const(peer_->forms))
+        if (form)
+            delete form->Form();
     peer_->forms.clear();
     if (comInitialized_)
         platform::CoUninitialize();
@@ -222,18 +223,18 @@ void TApplication::SetIcon(const char *name)
 
 void TApplication::Own(TForm *form)
 {
-    peer_->forms.append(form);
+    peer_->forms.append(form->Peer());
 }
 
 TForm *TApplication::MainForm() const
 {
-    return peer_->mainForm;
+    return peer_->mainForm ? peer_->mainForm->Form() : nullptr;
 }
 
 void TApplication::MakeMainForm(TForm *form)
 {
-    peer_->mainForm = form;
-    form->winId(); // the system window exists from now on, still hidden
+    peer_->mainForm = form->Peer();
+    form->Peer()->winId(); // the system window exists from now on, still hidden
 }
 
 int TApplication::Run()

@@ -1,9 +1,9 @@
 #include "toolkit/Accessible.h"
 
-#include "toolkit/ExtCtrls.h"
-#include "toolkit/Forms.h"
-#include "toolkit/StdCtrls.h"
 #include "toolkit/qt/Application.h"
+#include "toolkit/qt/ExtCtrls.h"
+#include "toolkit/qt/Forms.h"
+#include "toolkit/qt/StdCtrls.h"
 
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
@@ -39,7 +39,7 @@ template <class Action> void AfterRequest(QObject *control, Action action)
 // state. The caption is the name.
 class AccessibleForm : public QAccessibleWidget {
 public:
-    explicit AccessibleForm(TForm *form) : QAccessibleWidget(form, QAccessible::Window) {}
+    explicit AccessibleForm(TFormPeer *form) : QAccessibleWidget(form, QAccessible::Window) {}
 
     QAccessible::Role role() const override
     {
@@ -57,9 +57,11 @@ public:
 // as key binding (the window handles accelerators itself, so Qt knows no shortcut for it).
 class AccessibleButton : public QAccessibleWidget {
 public:
-    explicit AccessibleButton(TButton *button) : QAccessibleWidget(button, QAccessible::Button) {}
+    explicit AccessibleButton(TButtonPeer *button) : QAccessibleWidget(button, QAccessible::Button)
+    {
+    }
 
-    TButton *button() const { return static_cast<TButton *>(widget()); }
+    TButtonPeer *button() const { return static_cast<TButtonPeer *>(widget()); }
 
     QString text(QAccessible::Text t) const override
     {
@@ -84,7 +86,7 @@ public:
     {
         if (actionName != pressAction())
             return QAccessibleWidget::doAction(actionName);
-        AfterRequest(button(), [button = QPointer<TButton>(button())] {
+        AfterRequest(button(), [button = QPointer<TButtonPeer>(button())] {
             if (button && button->isEnabled())
                 button->click();
         });
@@ -111,9 +113,11 @@ private:
 // contact line) is a link whose Press action is the click; its hint is its description.
 class AccessibleLabel : public QAccessibleWidget {
 public:
-    explicit AccessibleLabel(TLabel *label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+    explicit AccessibleLabel(TLabelPeer *label) : QAccessibleWidget(label, QAccessible::StaticText)
+    {
+    }
 
-    TLabel *label() const { return static_cast<TLabel *>(widget()); }
+    TLabelPeer *label() const { return static_cast<TLabelPeer *>(widget()); }
 
     QAccessible::Role role() const override
     {
@@ -138,7 +142,7 @@ public:
     void doAction(const QString &actionName) override
     {
         if (actionName == pressAction() && label()->Clickable())
-            AfterRequest(label(), [label = QPointer<TLabel>(label())] {
+            AfterRequest(label(), [label = QPointer<TLabelPeer>(label())] {
                 if (label)
                     label->Click();
             });
@@ -149,7 +153,7 @@ public:
 // an empty one (an etched rule) a separator; neither offers itself for the focus.
 class AccessiblePanel : public QAccessibleWidget {
 public:
-    explicit AccessiblePanel(TPanel *panel) : QAccessibleWidget(panel, QAccessible::Pane) {}
+    explicit AccessiblePanel(TPanelPeer *panel) : QAccessibleWidget(panel, QAccessible::Pane) {}
 
     QAccessible::Role role() const override
     {
@@ -210,13 +214,13 @@ public:
 
 QAccessibleInterface *ToolkitAccessible(const QString &, QObject *object)
 {
-    if (auto *form = qobject_cast<TForm *>(object))
+    if (auto *form = qobject_cast<TFormPeer *>(object))
         return new AccessibleForm(form);
-    if (auto *button = qobject_cast<TButton *>(object))
+    if (auto *button = qobject_cast<TButtonPeer *>(object))
         return new AccessibleButton(button);
-    if (auto *label = qobject_cast<TLabel *>(object))
+    if (auto *label = qobject_cast<TLabelPeer *>(object))
         return new AccessibleLabel(label);
-    if (auto *panel = qobject_cast<TPanel *>(object))
+    if (auto *panel = qobject_cast<TPanelPeer *>(object))
         return new AccessiblePanel(panel);
     if (auto *notice = dynamic_cast<Notice *>(object))
         return new AccessibleNotice(notice);

@@ -1,7 +1,7 @@
-#include "toolkit/ExtCtrls.h"
+#include "toolkit/qt/ExtCtrls.h"
 
-#include "toolkit/StdCtrls.h"
 #include "toolkit/qt/Resources.h"
+#include "toolkit/qt/StdCtrls.h"
 
 #include <QPainter>
 
@@ -29,59 +29,73 @@ QRect DrawBevel(QPainter &painter, QRect rect, const QString &bevel, const QPale
 
 } // namespace
 
-TPanel::TPanel(QWidget *parent) : QFrame(parent)
+TPanelPeer::TPanelPeer(QWidget *parent) : QFrame(parent)
 {
     setFocusPolicy(Qt::TabFocus); // reachable with the arrow keys, never by a click
 }
 
-void TPanel::SetBevelOuter(const QString &bevel)
+void TPanelPeer::SetBevelOuter(const QString &bevel)
 {
     bevelOuter_ = bevel;
     update();
 }
 
-void TPanel::SetBevelInner(const QString &bevel)
+void TPanelPeer::SetBevelInner(const QString &bevel)
 {
     bevelInner_ = bevel;
     update();
 }
 
-void TPanel::paintEvent(QPaintEvent *)
+void TPanelPeer::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QRect inner = DrawBevel(painter, rect(), bevelOuter_, palette());
     DrawBevel(painter, inner, bevelInner_, palette());
 }
 
-TImage::TImage(QWidget *parent) : QLabel(parent)
+TImagePeer::TImagePeer(QWidget *parent) : QLabel(parent)
 {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
-void TImage::SetPicture(const QString &name)
+void TImagePeer::SetPicture(const QString &name)
 {
     pictureName_ = name;
     picture_ = LoadPicture(name);
     Show();
 }
 
-void TImage::SetTransparent(bool transparent)
+void TImagePeer::SetTransparent(bool transparent)
 {
     transparent_ = transparent;
     Show();
 }
 
-void TImage::SetAutoSize(bool autoSize)
+void TImagePeer::SetAutoSize(bool autoSize)
 {
     autoSize_ = autoSize;
     Show();
 }
 
-void TImage::Show()
+void TImagePeer::Show()
 {
     setPixmap(transparent_ ? WithTransparentColor(picture_) : picture_);
     if (autoSize_ && !picture_.isNull())
         resize(picture_.deviceIndependentSize().toSize());
+}
+
+TPanel::TPanel(TPanelPeer *peer) : TControl(peer) {}
+
+TPanelPeer *TPanel::Peer() const
+{
+    return static_cast<TPanelPeer *>(ControlPeer());
+}
+
+TImage::TImage(TImagePeer *peer) : TControl(peer) {}
+
+TImagePeer *TImage::Peer() const
+{
+    return static_cast<TImagePeer *>(ControlPeer());
 }
 
 } // namespace toolkit

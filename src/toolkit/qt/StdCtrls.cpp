@@ -1,9 +1,9 @@
-#include "toolkit/StdCtrls.h"
+#include "toolkit/qt/StdCtrls.h"
 
 #include "toolkit/Accessible.h"
 #include "toolkit/Application.h"
-#include "toolkit/Forms.h"
 #include "toolkit/qt/Application.h"
+#include "toolkit/qt/Forms.h"
 #include "toolkit/qt/Menus.h"
 #include "toolkit/qt/Resources.h"
 
@@ -31,30 +31,31 @@ constexpr int longParagraph = 4096;
 
 } // namespace
 
-TButton::TButton(QWidget *parent) : QPushButton(parent)
+TButtonPeer::TButtonPeer(QWidget *parent) : QPushButton(parent)
 {
-    connect(this, &QAbstractButton::clicked, this, &TButton::DeliverClick);
+    connect(this, &QAbstractButton::clicked, this, &TButtonPeer::DeliverClick);
 }
 
-QChar TButton::Accelerator() const
+QChar TButtonPeer::Accelerator() const
 {
     const QKeySequence mnemonic = QKeySequence::mnemonic(text());
     return mnemonic.isEmpty() ? QChar() : QChar(mnemonic[0].key());
 }
 
-void TButton::DeliverClick()
+void TButtonPeer::DeliverClick()
 {
     if (modalResult_ != 0) {
-        if (auto *form = qobject_cast<TForm *>(window()))
+        if (auto *form = qobject_cast<TFormPeer *>(window()))
             form->SetModalResult(modalResult_);
     }
-    if (OnClick)
-        Deliver([this] { OnClick(this); });
+    auto *button = static_cast<TButton *>(Control());
+    if (button && button->OnClick)
+        Deliver([button] { button->OnClick(button); });
 }
 
-TBitBtn::TBitBtn(QWidget *parent) : TButton(parent) {}
+TBitBtnPeer::TBitBtnPeer(QWidget *parent) : TButtonPeer(parent) {}
 
-void TBitBtn::SetGlyph(const QString &name)
+void TBitBtnPeer::SetGlyph(const QString &name)
 {
     glyph_ = name;
     const QPixmap glyph = LoadPicture(name);
@@ -73,7 +74,7 @@ QPixmap WithTransparentColor(const QPixmap &picture)
     return result;
 }
 
-TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
+TMemoPeer::TMemoPeer(QWidget *parent) : QPlainTextEdit(parent)
 {
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -81,24 +82,24 @@ TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ReadInLayoutDirection();
-    connect(document(), &QTextDocument::contentsChange, this, &TMemo::KeepLongParagraphLayouts);
+    connect(document(), &QTextDocument::contentsChange, this, &TMemoPeer::KeepLongParagraphLayouts);
 }
 
-void TMemo::changeEvent(QEvent *event)
+void TMemoPeer::changeEvent(QEvent *event)
 {
     QPlainTextEdit::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange)
         ReadInLayoutDirection();
 }
 
-void TMemo::ReadInLayoutDirection()
+void TMemoPeer::ReadInLayoutDirection()
 {
     QTextOption option = document()->defaultTextOption();
     option.setTextDirection(layoutDirection());
     document()->setDefaultTextOption(option);
 }
 
-void TMemo::KeepLongParagraphLayouts(int position, int, int charsAdded)
+void TMemoPeer::KeepLongParagraphLayouts(int position, int, int charsAdded)
 {
     const QTextDocument *document = this->document();
     const QTextBlock last = document->findBlock(position + charsAdded);
@@ -110,7 +111,7 @@ void TMemo::KeepLongParagraphLayouts(int position, int, int charsAdded)
     }
 }
 
-void TMemo::AddLine(const String &line)
+void TMemoPeer::AddLine(const String &line)
 {
     const QString text = ToQString(line);
     QTextDocument *document = this->document();
@@ -127,22 +128,22 @@ void TMemo::AddLine(const String &line)
     Announce(line);
 }
 
-int TMemo::LineCount() const
+int TMemoPeer::LineCount() const
 {
     return document()->blockCount();
 }
 
-String TMemo::Line(int index) const
+String TMemoPeer::Line(int index) const
 {
     return FromQString(document()->findBlockByNumber(index).text());
 }
 
-int TMemo::CaretLine() const
+int TMemoPeer::CaretLine() const
 {
     return textCursor().blockNumber();
 }
 
-void TMemo::contextMenuEvent(QContextMenuEvent *event)
+void TMemoPeer::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu *menu = createStandardContextMenu(event->pos());
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -150,12 +151,13 @@ void TMemo::contextMenuEvent(QContextMenuEvent *event)
                                  ? cursorForPosition(event->pos())
                                  : textCursor();
     const String lineText = FromQString(line.block().text());
-    if (OnContextPopup)
-        Deliver([&] { OnContextPopup(this, MenuItemOf(menu), lineText); });
+    auto *memo = static_cast<TMemo *>(Control());
+    if (memo && memo->OnContextPopup)
+        Deliver([&] { memo->OnContextPopup(memo, MenuItemOf(menu), lineText); });
     menu->popup(event->globalPos());
 }
 
-void TMemo::keyPressEvent(QKeyEvent *event)
+void TMemoPeer::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() != Qt::Key_F10 || event->modifiers() != Qt::ShiftModifier)
         return QPlainTextEdit::keyPressEvent(event);
@@ -164,30 +166,25 @@ void TMemo::keyPressEvent(QKeyEvent *event)
     contextMenuEvent(&menuEvent);
 }
 
-TLabel::TLabel(QWidget *parent) : QLabel(parent)
+TLabelPeer::TLabelPeer(QWidget *parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText); // an address in angle brackets is text, not markup
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
-void TLabel::SetAutoSize(bool autoSize)
+void TLabelPeer::SetAutoSize(bool autoSize)
 {
     autoSize_ = autoSize;
     AdjustBounds();
 }
 
-void TLabel::SetCaption(const String &text)
+void TLabelPeer::SetCaption(const String &text)
 {
     setText(ToQString(text));
     AdjustBounds();
 }
 
-void TLabel::SetHint(const String &hint)
-{
-    setToolTip(ToQString(hint));
-}
-
-void TLabel::AdjustBounds()
+void TLabelPeer::AdjustBounds()
 {
     if (!autoSize_)
         return;
@@ -210,22 +207,148 @@ void TLabel::AdjustBounds()
                 size.height());
 }
 
-void TLabel::Click()
+void TLabelPeer::Click()
 {
-    if (OnClick)
-        Deliver([this] { OnClick(this); });
+    if (Clickable()) {
+        auto *label = static_cast<TLabel *>(Control());
+        Deliver([label] { label->OnClick(label); });
+    }
 }
 
-bool TLabel::Clickable() const
+bool TLabelPeer::Clickable() const
 {
-    return static_cast<bool>(OnClick);
+    const auto *label = static_cast<const TLabel *>(Control());
+    return label && label->OnClick;
 }
 
-void TLabel::mouseReleaseEvent(QMouseEvent *event)
+void TLabelPeer::mouseReleaseEvent(QMouseEvent *event)
 {
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         Click();
+}
+
+TButton::TButton(TForm *Owner) : TControl(new TButtonPeer(Owner->Peer()))
+{
+    Owner->Adopt(this);
+}
+
+TButton::TButton(TButtonPeer *peer) : TControl(peer) {}
+
+TButtonPeer *TButton::Peer() const
+{
+    return static_cast<TButtonPeer *>(ControlPeer());
+}
+
+void TButton::SetCaption(const String &caption)
+{
+    Peer()->setText(ToQString(caption));
+}
+
+bool TButton::Cancel() const
+{
+    return Peer()->Cancel();
+}
+
+void TButton::SetCancel(bool cancel)
+{
+    Peer()->SetCancel(cancel);
+}
+
+int TButton::ModalResult() const
+{
+    return Peer()->ModalResult();
+}
+
+void TButton::SetModalResult(int result)
+{
+    Peer()->SetModalResult(result);
+}
+
+char16_t TButton::Accelerator() const
+{
+    return Peer()->Accelerator().unicode();
+}
+
+void TButton::Click()
+{
+    Peer()->click();
+}
+
+TBitBtn::TBitBtn(TBitBtnPeer *peer) : TButton(peer) {}
+
+TBitBtnPeer *TBitBtn::Peer() const
+{
+    return static_cast<TBitBtnPeer *>(ControlPeer());
+}
+
+TMemo::TMemo(TForm *Owner) : TControl(new TMemoPeer(Owner->Peer()))
+{
+    Owner->Adopt(this);
+}
+
+TMemo::TMemo(TMemoPeer *peer) : TControl(peer) {}
+
+TMemoPeer *TMemo::Peer() const
+{
+    return static_cast<TMemoPeer *>(ControlPeer());
+}
+
+void TMemo::AddLine(const String &text)
+{
+    Peer()->AddLine(text);
+}
+
+int TMemo::LineCount() const
+{
+    return Peer()->LineCount();
+}
+
+String TMemo::Line(int index) const
+{
+    return Peer()->Line(index);
+}
+
+int TMemo::CaretLine() const
+{
+    return Peer()->CaretLine();
+}
+
+String TMemo::Text() const
+{
+    return FromQString(Peer()->toPlainText());
+}
+
+void TMemo::SetText(const String &text)
+{
+    Peer()->setPlainText(ToQString(text));
+}
+
+TLabel::TLabel(TLabelPeer *peer) : TControl(peer) {}
+
+TLabelPeer *TLabel::Peer() const
+{
+    return static_cast<TLabelPeer *>(ControlPeer());
+}
+
+void TLabel::SetCaption(const String &text)
+{
+    Peer()->SetCaption(text);
+}
+
+String TLabel::Caption() const
+{
+    return FromQString(Peer()->text());
+}
+
+void TLabel::Click()
+{
+    Peer()->Click();
+}
+
+bool TLabel::Clickable() const
+{
+    return Peer()->Clickable();
 }
 
 } // namespace toolkit

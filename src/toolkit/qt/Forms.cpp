@@ -1,9 +1,11 @@
-#include "toolkit/Forms.h"
+#include "toolkit/qt/Forms.h"
 
 #include "toolkit/Application.h"
-#include "toolkit/Dialogs.h"
-#include "toolkit/StdCtrls.h"
+#include "toolkit/qt/Application.h"
+#include "toolkit/qt/Controls.h"
+#include "toolkit/qt/Dialogs.h"
 #include "toolkit/qt/Screen.h"
+#include "toolkit/qt/StdCtrls.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -93,13 +95,13 @@ protected:
 
 bool IsButton(const QWidget *widget)
 {
-    return qobject_cast<const TButton *>(widget) != nullptr;
+    return qobject_cast<const TButtonPeer *>(widget) != nullptr;
 }
 
 // Keys the focused control keeps for itself; the rest are the window's.
 bool ControlWantsKey(const QWidget *focus, const QKeyEvent *key)
 {
-    if (qobject_cast<const TMemo *>(focus))
+    if (qobject_cast<const TMemoPeer *>(focus))
         return key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab;
     return false;
 }
@@ -173,15 +175,11 @@ void ScaleToPixelsPerInch(QWidget *form, int pixelsPerInch)
         control->setGeometry(ScaledRect(control->geometry(), textHeight, designTextHeight));
 }
 
-TForm::TForm(TApplication *Owner) : QWidget(nullptr, Qt::Window)
-{
-    if (Owner)
-        Owner->Own(this);
-}
+TFormPeer::TFormPeer(TForm *form) : QWidget(nullptr, Qt::Window), form_(form) {}
 
-TForm::~TForm() = default;
+TFormPeer::~TFormPeer() = default;
 
-void TForm::Loaded()
+void TFormPeer::Loaded()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     ScaleToPixelsPerInch(this,
@@ -200,16 +198,16 @@ void TForm::Loaded()
     for (QWidget *widget : findChildren<QWidget *>())
         widget->installEventFilter(this);
 
-    if (OnCreate)
-        Deliver([this] { OnCreate(this); });
+    if (form_->OnCreate)
+        Deliver([this] { form_->OnCreate(form_); });
 }
 
-void TForm::PrepareControl(QWidget *control)
+void TFormPeer::PrepareControl(QWidget *control)
 {
     // Accelerators are the window's business (see DialogKey), not Qt's shortcuts.
     if (auto *button = qobject_cast<QAbstractButton *>(control))
         button->setShortcut(QKeySequence());
-    if (auto *label = qobject_cast<TLabel *>(control))
+    if (auto *label = qobject_cast<TLabelPeer *>(control))
         label->AdjustBounds();
     if (const QVariant cursor = control->property("Cursor"); cursor.isValid())
         AttachCursor(Screen(), control, cursor.toInt());
@@ -218,7 +216,7 @@ void TForm::PrepareControl(QWidget *control)
 }
 
 // Tab and the arrow keys follow each control's TabOrder in the description.
-void TForm::TakeFocusOrder(const QList<QWidget *> &controls)
+void TFormPeer::TakeFocusOrder(const QList<QWidget *> &controls)
 {
     QList<QWidget *> focusable;
     for (QWidget *control : controls)
@@ -231,7 +229,7 @@ void TForm::TakeFocusOrder(const QList<QWidget *> &controls)
         focusOrder_.append(control);
 }
 
-void TForm::WrapInScrollBox()
+void TFormPeer::WrapInScrollBox()
 {
     scrollBox_ = new ScrollBox(this);
     client_ = new QWidget;
@@ -259,7 +257,7 @@ void TForm::WrapInScrollBox()
     });
 }
 
-QList<QWidget *> TForm::FocusOrder(bool tabStopsOnly) const
+QList<QWidget *> TFormPeer::FocusOrder(bool tabStopsOnly) const
 {
     QList<QWidget *> order;
     for (QWidget *widget : focusOrder_) {
@@ -272,7 +270,7 @@ QList<QWidget *> TForm::FocusOrder(bool tabStopsOnly) const
     return order;
 }
 
-void TForm::SelectNext(QWidget *from, bool forward, bool tabStopsOnly)
+void TFormPeer::SelectNext(QWidget *from, bool forward, bool tabStopsOnly)
 {
     const QList<QWidget *> order = FocusOrder(tabStopsOnly);
     if (order.isEmpty())
@@ -284,16 +282,16 @@ void TForm::SelectNext(QWidget *from, bool forward, bool tabStopsOnly)
     order[next]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
-TButton *TForm::FindButton(bool (*matches)(const TButton *, QChar), QChar letter) const
+TButtonPeer *TFormPeer::FindButton(bool (*matches)(const TButtonPeer *, QChar), QChar letter) const
 {
-    for (TButton *button : findChildren<TButton *>())
+    for (TButtonPeer *button : findChildren<TButtonPeer *>())
         if (button->window() == this && button->isVisible() && button->isEnabled() &&
             matches(button, letter))
             return button;
     return nullptr;
 }
 
-bool TForm::DialogKey(QWidget *focus, const QKeyEvent *key)
+bool TFormPeer::DialogKey(QWidget *focus, const QKeyEvent *key)
 {
     const Qt::KeyboardModifiers modifiers = key->modifiers();
     const bool shift = modifiers & Qt::ShiftModifier;
@@ -303,10 +301,10 @@ bool TForm::DialogKey(QWidget *focus, const QKeyEvent *key)
     const QChar letter = key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z
                              ? QChar(QLatin1Char(static_cast<char>(key->key())))
                              : QChar();
-    const auto byAccelerator = [](const TButton *button, QChar wanted) {
+    const auto byAccelerator = [](const TButtonPeer *button, QChar wanted) {
         return !wanted.isNull() && button->Accelerator() == wanted;
     };
-    auto click = [](TButton *button) {
+    auto click = [](TButtonPeer *button) {
         if (!button)
             return false;
         button->click();
@@ -340,12 +338,12 @@ bool TForm::DialogKey(QWidget *focus, const QKeyEvent *key)
         if (shift || control || alt)
             return IsButton(focus); // a button must not click itself on Shift+Enter
         if (IsButton(focus))
-            return click(static_cast<TButton *>(focus));
-        return click(FindButton([](const TButton *b, QChar) { return b->isDefault(); }, {}));
+            return click(static_cast<TButtonPeer *>(focus));
+        return click(FindButton([](const TButtonPeer *b, QChar) { return b->isDefault(); }, {}));
     case Qt::Key_Escape:
         if (shift || control || alt)
             return false;
-        return click(FindButton([](const TButton *b, QChar) { return b->Cancel(); }, {}));
+        return click(FindButton([](const TButtonPeer *b, QChar) { return b->Cancel(); }, {}));
     default:
         break;
     }
@@ -355,18 +353,18 @@ bool TForm::DialogKey(QWidget *focus, const QKeyEvent *key)
     return false;
 }
 
-bool TForm::CopyKey(QWidget *focus, const QKeyEvent *key)
+bool TFormPeer::CopyKey(QWidget *focus, const QKeyEvent *key)
 {
-    if (!key->matches(QKeySequence::Copy) || !OnCopyNothingSelected)
+    if (!key->matches(QKeySequence::Copy) || !form_->OnCopyNothingSelected)
         return false;
-    const auto *memo = qobject_cast<const TMemo *>(focus);
+    const auto *memo = qobject_cast<const TMemoPeer *>(focus);
     if (memo ? memo->textCursor().hasSelection() : !IsButton(focus))
         return false; // a selection is copied as always
-    Deliver([&] { OnCopyNothingSelected(dynamic_cast<TObject *>(focus)); });
+    Deliver([&] { form_->OnCopyNothingSelected(ControlOf(focus)); });
     return true;
 }
 
-bool TForm::eventFilter(QObject *watched, QEvent *event)
+bool TFormPeer::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget() &&
         static_cast<QWidget *>(watched)->window() == this)
@@ -380,7 +378,7 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
 // The description's face takes its stand-in the moment it is set, before any control is
 // built with it: a face that is not installed would make Qt search all faces for a fallback,
 // and load one that no control ends up using.
-void TForm::changeEvent(QEvent *event)
+void TFormPeer::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::FontChange)
@@ -395,7 +393,7 @@ void TForm::changeEvent(QEvent *event)
     setFont(installed);
 }
 
-void TForm::showEvent(QShowEvent *event)
+void TFormPeer::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (centerOnScreen_ && !placed_) {
@@ -412,7 +410,7 @@ void TForm::showEvent(QShowEvent *event)
 // it puts the frame a title bar too high. A few tries at most, so that a window manager that
 // places windows its own way is never fought; a window maximised or minimised meanwhile is
 // left alone.
-void TForm::CenterOnceFramed()
+void TFormPeer::CenterOnceFramed()
 {
     QWindow *handle = windowHandle();
     const QMargins frame = handle->frameMargins();
@@ -428,7 +426,7 @@ void TForm::CenterOnceFramed()
     handle->setPosition(wanted + QPoint(frame.left(), frame.top()));
 }
 
-QPoint TForm::CentredFramePosition(const QMargins &frame) const
+QPoint TFormPeer::CentredFramePosition(const QMargins &frame) const
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
@@ -440,14 +438,14 @@ QPoint TForm::CentredFramePosition(const QMargins &frame) const
             area.y() + std::max(0, (area.height() - frameHeight) / 2)};
 }
 
-void TForm::SetModalResult(int result)
+void TFormPeer::SetModalResult(int result)
 {
     modalResult_ = result;
     if (modalLoop_ && result != mrNone)
         modalLoop_->exit();
 }
 
-int TForm::ShowModal()
+int TFormPeer::ShowModal()
 {
     QPointer<QWidget> previous = QApplication::activeWindow();
     modalResult_ = mrNone;
@@ -478,21 +476,106 @@ int TForm::ShowModal()
     return modalResult_;
 }
 
-void TForm::Close()
+void TFormPeer::Close()
 {
     if (modalLoop_) {
         SetModalResult(mrCancel);
         return;
     }
     hide();
-    if (Application && Application->MainForm() == this)
+    if (Application && Application->MainForm() == form_)
         Application->Terminate();
 }
 
-void TForm::closeEvent(QCloseEvent *event)
+void TFormPeer::closeEvent(QCloseEvent *event)
 {
     event->ignore();
     Close();
+}
+
+TForm *FormOf(QWidget *window)
+{
+    const auto *peer = qobject_cast<const TFormPeer *>(window);
+    return peer ? peer->Form() : nullptr;
+}
+
+TControl *ControlOf(QWidget *widget)
+{
+    const auto *peer = dynamic_cast<const TControlPeer *>(widget);
+    return peer ? peer->Control() : nullptr;
+}
+
+TControl::TControl(TControlPeer *peer) : peer_(peer)
+{
+    peer->SetControl(this);
+}
+
+String TControl::Name() const
+{
+    return FromQString(peer_->Widget()->objectName());
+}
+
+void TControl::SetName(const String &name)
+{
+    peer_->Widget()->setObjectName(ToQString(name));
+}
+
+void TControl::SetBounds(int left, int top, int width, int height)
+{
+    peer_->Widget()->setGeometry(left, top, width, height);
+}
+
+void TControl::SetHint(const String &hint)
+{
+    peer_->Widget()->setToolTip(ToQString(hint));
+}
+
+void TControl::SetFocus()
+{
+    peer_->Widget()->setFocus(Qt::OtherFocusReason);
+}
+
+bool TControl::Focused() const
+{
+    return peer_->Widget()->hasFocus();
+}
+
+TForm::TForm(TApplication *Owner) : peer_(std::make_unique<TFormPeer>(this))
+{
+    if (Owner)
+        Owner->Own(this);
+}
+
+TForm::~TForm() = default;
+
+void TForm::Loaded()
+{
+    peer_->Loaded();
+}
+
+void TForm::SetModalResult(int result)
+{
+    peer_->SetModalResult(result);
+}
+
+int TForm::ShowModal()
+{
+    return peer_->ShowModal();
+}
+
+void TForm::Close()
+{
+    peer_->Close();
+}
+
+void TForm::SetCaption(const String &caption)
+{
+    peer_->setWindowTitle(ToQString(caption));
+}
+
+void TForm::SetBounds(int left, int top, int width, int height)
+{
+    peer_->setGeometry(left, top, width, height);
 }
 
 } // namespace toolkit
