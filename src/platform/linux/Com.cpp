@@ -1,6 +1,6 @@
 #include "platform/Com.h"
 
-#include "platform/KernelRandom.h"
+#include "platform/linux/KernelRandom.h"
 
 #include <algorithm>
 #include <array>
