@@ -1,14 +1,15 @@
 // The toolkit: error display, error messages, scaling to the screen, glyph transparency
 // and modal showing.
+#include "StampwellMain.form.h"
 #include "TestMain.h"
 #include "platform/Com.h"
 #include "toolkit/Exceptions.h"
 #include "toolkit/Forms.h"
 #include "toolkit/StdCtrls.h"
 #include "toolkit/qt/Application.h"
+#include "toolkit/qt/Forms.h"
 #include "toolkit/qt/Resources.h"
 #include "toolkit/qt/Screen.h"
-#include "ui_StampwellMain.h" // the main window's description, as uic builds it
 
 #include <QAccessible>
 #include <QMessageBox>
@@ -47,6 +48,18 @@ public:
 
 private:
     bool failInCreate_;
+};
+
+// The main window's description alone, built before the toolkit has touched it; it takes the
+// description's handlers and does nothing with them.
+class DescriptionOnly : public TForm, public TfrmStampwellMainControls {
+public:
+    DescriptionOnly() : TForm(nullptr) { CreateControls(this); }
+    void BtnNewClick(TObject *) {}
+    void BtnAboutClick(TObject *) {}
+    void BtnCloseClick(TObject *) {}
+    void Memo1ContextPopup(TObject *, TMenuItem *, const String &) {}
+    void FormCopyNothingSelected(TObject *) {}
 };
 
 } // namespace
@@ -268,17 +281,16 @@ void TestToolkit::descriptionScalesWithPixelsPerInch()
     QFETCH(int, fontPixels);
     QFETCH(QRect, memo);
     QFETCH(QRect, close);
-    QWidget window; // the description alone, before the toolkit has touched it
-    Ui::TfrmStampwellMain description;
-    description.setupUi(&window);
+    DescriptionOnly description;
+    QWidget &window = *description.Peer();
     QCOMPARE(window.property("PixelsPerInch").toInt(), 96); // what the description records
     window.setProperty("PixelsPerInch", laidOutAt != 0 ? QVariant(laidOutAt) : QVariant());
     ScaleToPixelsPerInch(&window, pixelsPerInch);
     QCOMPARE(window.font().pixelSize(), fontPixels);
     QCOMPARE(window.font().family(), QStringLiteral("Liberation Sans"));
-    QCOMPARE(description.Memo1->font().pixelSize(), fontPixels);
-    QCOMPARE(description.Memo1->geometry(), memo);
-    QCOMPARE(description.BtnClose->geometry(), close);
+    QCOMPARE(description.Memo1->Peer()->font().pixelSize(), fontPixels);
+    QCOMPARE(description.Memo1->Peer()->geometry(), memo);
+    QCOMPARE(description.BtnClose->Peer()->geometry(), close);
     QCOMPARE(window.size(), QSize(354, 105)); // the window keeps its stored size
 }
 

@@ -8,27 +8,35 @@
 //                        typed as the toolkit's control, and CreateControls(form), which
 //                        builds them and binds the description's handlers (its connections:
 //                        OnClick of BtnNew -> BtnNewClick) to their events. The units derive
-//                        their window from it; it names no system's type.
-//   DESCRIPTION.form.cpp how the toolkit's implementation builds the controls: on Qt, uic's
-//                        setupUi on the description below makes their peers (widgets), and
-//                        each control is made on its peer and kept by the window.
-//   DESCRIPTION.ui       the description for uic: the toolkit's peers in place of its
-//                        controls (toolkit::TMemo -> toolkit::TMemoPeer, from
-//                        toolkit/qt/StdCtrls.h), without the connections, which are bound
-//                        above as the toolkit's events, not as Qt's signals.
+//                        their window from it.
+//   DESCRIPTION.form.cpp the description as a table (toolkit/Descriptions.h): the window's
+//                        properties and each control's class, name, parent and properties,
+//                        which the toolkit's implementation for the system builds the window
+//                        from.
+// Neither names a system's type: every implementation of the toolkit builds from them.
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QSet>
+#include <QHash>
 #include <QTextStream>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <array>
 #include <cstdio>
 
 namespace {
 
+struct Property {
+    QString name;
+    QString kind; // the element that holds the value: string, number, bool, rect, font, set, enum
+    QString text;
+    std::array<int, 4> values{-1, -1, -1, -1};
+};
+
 struct Control {
     QString className;
     QString name;
+    int parent = -1;
+    QList<Property> properties;
 };
 
 struct Connection {
@@ -40,6 +48,7 @@ struct Connection {
 struct Description {
     QString formClass;
     QString formName;
+    QList<Property> formProperties;
     QList<Control> controls;
     QList<Connection> connections;
     QStringList headers;
@@ -51,6 +60,66 @@ QString NameBeforeParenthesis(const QString &signature)
     return signature.section(QLatin1Char('('), 0, 0).trimmed();
 }
 
+// Reads the value of the <property> element xml is in, up to its end.
+Property ReadProperty(QXmlStreamReader &xml)
+{
+    Property property;
+    property.name = xml.attributes().value(QLatin1String("name")).toString();
+    while (xml.readNextStartElement()) {
+        property.kind = xml.name().toString();
+        if (property.kind == QLatin1String("rect") || property.kind == QLatin1String("font")) {
+            while (xml.readNextStartElement()) {
+                const auto part = xml.name();
+                const QString text = xml.readElementText().trimmed();
+                const int number = text == QLatin1String("true") ? 1 : text.toInt();
+                if (part == QLatin1String("x") || part == QLatin1String("pointsize"))
+                    property.values[0] = number;
+                else if (part == QLatin1String("y") || part == QLatin1String("bold"))
+                    property.values[1] = number;
+                else if (part == QLatin1String("width") || part == QLatin1String("italic"))
+                    property.values[2] = number;
+                else if (part == QLatin1String("height") || part == QLatin1String("underline"))
+                    property.values[3] = number;
+                else if (part == QLatin1String("family"))
+                    property.text = text;
+            }
+        } else {
+            property.text = xml.readElementText();
+            if (property.kind == QLatin1String("number") || property.kind == QLatin1String("bool"))
+                property.values[0] =
+                    property.text == QLatin1String("true") ? 1 : property.text.trimmed().toInt();
+        }
+    }
+    return property;
+}
+
+// Reads the <widget> element xml is in, and the widgets inside it, up to its end.
+void ReadWidget(QXmlStreamReader &xml, Description &description, int parent, bool window)
+{
+    const QString className = xml.attributes().value(QLatin1String("class")).toString();
+    const QString name = xml.attributes().value(QLatin1String("name")).toString();
+    int self = parent;
+    if (window) {
+        description.formName = name;
+    } else {
+        description.controls.append({className, name, parent, {}});
+        self = int(description.controls.size()) - 1;
+    }
+    while (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("property")) {
+            const Property property = ReadProperty(xml);
+            if (window)
+                description.formProperties.append(property);
+            else
+                description.controls[self].properties.append(property);
+        } else if (xml.name() == QLatin1String("widget")) {
+            ReadWidget(xml, description, window ? -1 : self, false);
+        } else {
+            xml.skipCurrentElement();
+        }
+    }
+}
+
 bool Read(const QString &path, Description &description, QString &error)
 {
     QFile file(path);
@@ -59,42 +128,43 @@ bool Read(const QString &path, Description &description, QString &error)
         return false;
     }
     QXmlStreamReader xml(&file);
-    int widgetDepth = 0;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isEndElement() && xml.name() == QLatin1String("widget")) {
-            --widgetDepth;
-            continue;
-        }
-        if (!xml.isStartElement())
-            continue;
-        const auto name = xml.name();
-        if (name == QLatin1String("class") && widgetDepth == 0 && description.formClass.isEmpty()) {
-            description.formClass = xml.readElementText().trimmed();
-        } else if (name == QLatin1String("widget")) {
-            const QString className = xml.attributes().value(QLatin1String("class")).toString();
-            const QString widgetName = xml.attributes().value(QLatin1String("name")).toString();
-            if (widgetDepth == 0)
-                description.formName = widgetName;
-            else
-                description.controls.append({className, widgetName});
-            ++widgetDepth;
-        } else if (name == QLatin1String("header")) {
-            const QString header = xml.readElementText().trimmed();
-            if (!description.headers.contains(header))
-                description.headers.append(header);
-        } else if (name == QLatin1String("connection")) {
-            Connection connection;
-            while (xml.readNextStartElement()) {
-                const QString text = xml.readElementText().trimmed();
-                if (xml.name() == QLatin1String("sender"))
-                    connection.sender = text;
-                else if (xml.name() == QLatin1String("signal"))
-                    connection.event = NameBeforeParenthesis(text);
-                else if (xml.name() == QLatin1String("slot"))
-                    connection.handler = NameBeforeParenthesis(text);
+    if (xml.readNextStartElement() && xml.name() == QLatin1String("ui")) {
+        while (xml.readNextStartElement()) {
+            const auto name = xml.name();
+            if (name == QLatin1String("class")) {
+                description.formClass = xml.readElementText().trimmed();
+            } else if (name == QLatin1String("widget")) {
+                ReadWidget(xml, description, -1, true);
+            } else if (name == QLatin1String("customwidgets")) {
+                while (xml.readNextStartElement()) {
+                    while (xml.readNextStartElement()) {
+                        if (xml.name() != QLatin1String("header")) {
+                            xml.skipCurrentElement();
+                            continue;
+                        }
+                        const QString header = xml.readElementText().trimmed();
+                        if (!description.headers.contains(header))
+                            description.headers.append(header);
+                    }
+                }
+            } else if (name == QLatin1String("connections")) {
+                while (xml.readNextStartElement()) {
+                    Connection connection;
+                    while (xml.readNextStartElement()) {
+                        const auto part = xml.name();
+                        const QString text = xml.readElementText().trimmed();
+                        if (part == QLatin1String("sender"))
+                            connection.sender = text;
+                        else if (part == QLatin1String("signal"))
+                            connection.event = NameBeforeParenthesis(text);
+                        else if (part == QLatin1String("slot"))
+                            connection.handler = NameBeforeParenthesis(text);
+                    }
+                    description.connections.append(connection);
+                }
+            } else {
+                xml.skipCurrentElement();
             }
-            description.connections.append(connection);
         }
     }
     if (xml.hasError()) {
@@ -111,6 +181,22 @@ bool Read(const QString &path, Description &description, QString &error)
                     QStringLiteral(", not a control of the toolkit");
             return false;
         }
+    static const QStringList kinds{"string", "number", "bool", "rect", "font", "set", "enum"};
+    const auto checkProperties = [&](const QString &owner, const QList<Property> &properties) {
+        for (const Property &property : properties)
+            if (!kinds.contains(property.kind)) {
+                error = owner + QStringLiteral(": the property ") + property.name +
+                        QStringLiteral(" holds a ") + property.kind +
+                        QStringLiteral(", which the toolkit does not read");
+                return false;
+            }
+        return true;
+    };
+    if (!checkProperties(description.formName, description.formProperties))
+        return false;
+    for (const Control &control : std::as_const(description.controls))
+        if (!checkProperties(control.name, control.properties))
+            return false;
     for (const Connection &connection : std::as_const(description.connections)) {
         const bool known =
             connection.sender == description.formName ||
@@ -173,39 +259,77 @@ QString Header(const Description &description, const QString &source)
     return text;
 }
 
-QString QtBuilder(const Description &description, const QString &source, const QString &base)
+// text as a char16_t literal: ASCII as it is, everything else as \\u escapes.
+QString Literal(const QString &text)
+{
+    QString literal = QStringLiteral("u\"");
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            literal += QLatin1Char('\\') + c;
+        else if (c == QLatin1Char('\n'))
+            literal += QStringLiteral("\\n");
+        else if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
+            literal += c;
+        else
+            literal += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    }
+    return literal + QLatin1Char('"');
+}
+
+QString PropertyRow(const Property &property)
+{
+    static const QHash<QString, QString> kinds{
+        {"string", "String"}, {"number", "Number"}, {"bool", "Bool"}, {"rect", "Rect"},
+        {"font", "Font"},     {"set", "Flags"},     {"enum", "Flags"}};
+    const bool text =
+        property.kind == QLatin1String("string") || property.kind == QLatin1String("font") ||
+        property.kind == QLatin1String("set") || property.kind == QLatin1String("enum");
+    return QStringLiteral("    {\"%1\", TValueKind::%2, %3, {%4, %5, %6, %7}},\n")
+        .arg(property.name, kinds.value(property.kind), Literal(text ? property.text : QString()))
+        .arg(property.values[0])
+        .arg(property.values[1])
+        .arg(property.values[2])
+        .arg(property.values[3]);
+}
+
+QString Table(const Description &description, const QString &source, const QString &base)
 {
     const QString controls = description.formClass + QStringLiteral("Controls");
     QString text;
     QTextStream out(&text);
     out << "// Written by make_form from " << source << ": edit the description, not this file.\n"
         << "#include \"" << base << ".form.h\"\n\n"
-        << "#include \"toolkit/qt/Forms.h\"\n"
-        << "#include \"ui_" << base << ".h\"\n\n"
+        << "#include \"toolkit/Descriptions.h\"\n\n"
+        << "namespace {\n\n"
+        << "using toolkit::TValueKind;\n\n"
+        << "const toolkit::TPropertyDescription window[] = {\n";
+    for (const Property &property : description.formProperties)
+        out << PropertyRow(property);
+    out << "};\n";
+    for (const Control &control : description.controls) {
+        if (control.properties.isEmpty())
+            continue;
+        out << "\nconst toolkit::TPropertyDescription " << control.name << "[] = {\n";
+        for (const Property &property : control.properties)
+            out << PropertyRow(property);
+        out << "};\n";
+    }
+    out << "\nconst toolkit::TControlDescription controls[] = {\n";
+    for (const Control &control : description.controls)
+        out << "    {\"" << control.className.section(QStringLiteral("::"), -1) << "\", \""
+            << control.name << "\", " << control.parent << ", "
+            << (control.properties.isEmpty() ? QStringLiteral("{}") : control.name) << "},\n";
+    out << "};\n\n"
+        << "} // namespace\n\n"
         << "void " << controls << "::BuildControls(toolkit::TForm *form)\n"
         << "{\n"
-        << "    Ui::" << description.formClass << " description;\n"
-        << "    description.setupUi(form->Peer());\n";
-    for (const Control &control : description.controls)
-        out << "    " << control.name << " = form->Adopt(new " << control.className
-            << "(description." << control.name << "));\n";
+        << "    const auto built = toolkit::BuildControls(form, {window, controls});\n";
+    for (qsizetype i = 0; i < description.controls.size(); ++i) {
+        const Control &control = description.controls[i];
+        out << "    " << control.name << " = static_cast<" << control.className << " *>(built[" << i
+            << "]);\n";
+    }
     out << "}\n";
-    return text;
-}
-
-// The description as uic takes it: peers for controls, and its connections and the handlers'
-// list go; the rest is the description as it is.
-QString ForUic(const QString &ui)
-{
-    QString text = ui;
-    text.replace(QRegularExpression(QStringLiteral("\\btoolkit::(T\\w+)")),
-                 QStringLiteral("toolkit::\\1Peer"));
-    text.replace(QRegularExpression(QStringLiteral("<header>toolkit/(\\w+\\.h)</header>")),
-                 QStringLiteral("<header>toolkit/qt/\\1</header>"));
-    text.remove(QRegularExpression(QStringLiteral("\\s*<connections>.*</connections>"),
-                                   QRegularExpression::DotMatchesEverythingOption));
-    text.remove(QRegularExpression(QStringLiteral("\\s*<slots>.*</slots>"),
-                                   QRegularExpression::DotMatchesEverythingOption));
     return text;
 }
 
@@ -227,16 +351,11 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "make_form: %s: %s\n", qPrintable(path), qPrintable(error));
         return 1;
     }
-    QFile ui(path);
-    if (!ui.open(QIODevice::ReadOnly))
-        return 1;
     const QString source = info.fileName();
     const bool written = Write(outDir + QLatin1Char('/') + base + QStringLiteral(".form.h"),
                                Header(description, source)) &&
                          Write(outDir + QLatin1Char('/') + base + QStringLiteral(".form.cpp"),
-                               QtBuilder(description, source, base)) &&
-                         Write(outDir + QLatin1Char('/') + base + QStringLiteral(".ui"),
-                               ForUic(QString::fromUtf8(ui.readAll())));
+                               Table(description, source, base));
     if (!written) {
         std::fprintf(stderr, "make_form: cannot write into %s\n", qPrintable(outDir));
         return 1;
