@@ -48,7 +48,6 @@ public:
     // the application.
     void Close();
 
-    void SetCaption(const String &caption);
     void SetBounds(int left, int top, int width, int height);
 
     // The window is built: raised once, by Loaded().

@@ -73,6 +73,8 @@ private slots:
         QTest::failOnWarning(QRegularExpression(QStringLiteral("No such (slot|signal)")));
     }
 
+    void textCrossesBetweenUtf8AndTheStringType_data();
+    void textCrossesBetweenUtf8AndTheStringType();
     void errorBoxAddsAFullStopAfterLettersAndDigits_data();
     void errorBoxAddsAFullStopAfterLettersAndDigits();
     void sysErrorMessage_data();
@@ -99,6 +101,39 @@ private slots:
     void modalShowingEndsWithTheResult_data();
     void modalShowingEndsWithTheResult();
 };
+
+// The toolkit's String is UTF-16; the identifiers and the system's messages are UTF-8. What is
+// malformed on either side becomes U+FFFD, one for each piece that cannot be read.
+void TestToolkit::textCrossesBetweenUtf8AndTheStringType_data()
+{
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("back"); // the UTF-8 of text
+    const QByteArray replacement = "\xef\xbf\xbd";
+    QTest::newRow("ASCII") << QByteArray("{0F8FAD5B}") << "{0F8FAD5B}" << QByteArray("{0F8FAD5B}");
+    QTest::newRow("two, three and four bytes")
+        << QByteArray("\xc2\xa0\xe3\x80\x80\xf0\x9f\x98\x80") << "\u00a0\u3000\U0001F600"
+        << QByteArray("\xc2\xa0\xe3\x80\x80\xf0\x9f\x98\x80");
+    QTest::newRow("cut short at the end")
+        << QByteArray("a\xe3\x80") << "a\ufffd" << QByteArray("a") + replacement;
+    QTest::newRow("a stray continuation byte") << QByteArray("a\x80"
+                                                             "b")
+                                               << "a\ufffdb" << QByteArray("a") + replacement + "b";
+    QTest::newRow("overlong") << QByteArray("\xc0\xaf") << "\ufffd\ufffd"
+                              << replacement + replacement;
+    QTest::newRow("a surrogate in UTF-8") << QByteArray("\xed\xa0\x80") << "\ufffd" << replacement;
+    QTest::newRow("past U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << "\ufffd" << replacement;
+}
+
+void TestToolkit::textCrossesBetweenUtf8AndTheStringType()
+{
+    QFETCH(QByteArray, utf8);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, back);
+    const String string = FromUtf8(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    QCOMPARE(ToQString(string), text);
+    QCOMPARE(QByteArray::fromStdString(ToUtf8(string)), back);
+}
 
 void TestToolkit::errorBoxAddsAFullStopAfterLettersAndDigits_data()
 {

@@ -568,11 +568,6 @@ void TForm::Close()
     peer_->Close();
 }
 
-void TForm::SetCaption(const String &caption)
-{
-    peer_->setWindowTitle(ToQString(caption));
-}
-
 void TForm::SetBounds(int left, int top, int width, int height)
 {
     peer_->setGeometry(left, top, width, height);

@@ -34,8 +34,8 @@ public:
     int ShowModal();
     void Close();
 
-    // Finishes building after setupUi(): fonts and positions for this screen, scrolling,
-    // keyboard handling; then the window's OnCreate.
+    // Finishes building once the controls are made: fonts and positions for this screen,
+    // scrolling, keyboard handling; then the window's OnCreate.
     void Loaded();
 
 protected:
