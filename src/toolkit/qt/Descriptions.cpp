@@ -58,7 +58,8 @@ QFont DescribedFont(const TPropertyDescription &property)
     return font;
 }
 
-// As uic would: the window keeps its place to the window manager and takes only the size.
+// As Qt Designer's own code would: the window leaves its place to the window manager and takes
+// only the size.
 void Apply(QWidget *widget, const TPropertyDescription &property, bool window)
 {
     const int *values = property.Values;

@@ -1,4 +1,4 @@
-// Decorative controls of the descriptions: bevelled panels and pictures.
+// How the controls of toolkit/ExtCtrls.h are shown by Qt: bevelled panels and pictures.
 #pragma once
 
 #include "toolkit/ExtCtrls.h"

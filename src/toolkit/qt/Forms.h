@@ -1,4 +1,4 @@
-// How a window is shown by Qt: a widget built by uic from its description (a Qt Designer
+// How a window is shown by Qt: a widget built from its description's table (a Qt Designer
 // form laid out in pixels at the pixels per inch it records), with the behaviour the
 // description cannot carry (see toolkit/Forms.h).
 #pragma once

@@ -1,6 +1,6 @@
-// The controls that the windows' descriptions place: buttons with and without a glyph,
-// the memo and labels. Each delivers its events through the toolkit, so an error in a handler
-// ends up in the error box and never unwinds through Qt.
+// How the controls of toolkit/StdCtrls.h are shown by Qt: a widget for each (its peer), which
+// delivers the control's events through the toolkit, so an error in a handler ends up in the
+// error box and never unwinds through Qt.
 #pragma once
 
 #include "toolkit/StdCtrls.h"
