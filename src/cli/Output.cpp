@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace cli {
 
@@ -14,6 +16,7 @@ constexpr std::size_t writeSize = 64 * 1024;
 
 } // namespace
 
+#ifndef _WIN32 // Windows: windows/Console.cpp
 int WriteAll(int fd, const char *data, std::size_t size)
 {
     while (size > 0) {
@@ -28,6 +31,7 @@ int WriteAll(int fd, const char *data, std::size_t size)
     }
     return 0;
 }
+#endif
 
 BufferedOutput::BufferedOutput(int fd) : fd_(fd) {}
 

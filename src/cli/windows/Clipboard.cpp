@@ -1,0 +1,96 @@
+// HandToClipboard (ClipboardHandOver.h) for Windows: the Win32 clipboard, which keeps the text
+// after the program ends, so nothing of ours stays behind. The clipboard is opened with a
+// window of ours as its owner (a message-only window is enough), which SetClipboardData needs.
+#include "cli/ClipboardHandOver.h"
+#include "platform/windows/SystemErrors.h"
+#include "platform/windows/Utf16.h"
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <windows.h>
+
+namespace cli {
+
+namespace {
+
+// How long another program may hold the clipboard open before we give up.
+constexpr auto busyLimit = std::chrono::seconds(5);
+constexpr auto busyPause = std::chrono::milliseconds(20);
+
+std::string SystemWords(DWORD code)
+{
+    const std::string words = platform::windows::SystemErrorWords(code);
+    return words.empty() ? "system error " + std::to_string(code) : words;
+}
+
+// The owner the clipboard is opened with, destroyed at the end of the scope.
+class OwnerWindow {
+public:
+    OwnerWindow()
+        : window_(::CreateWindowExW(0, L"STATIC", L"stampwell", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                    nullptr, ::GetModuleHandleW(nullptr), nullptr))
+    {
+    }
+    ~OwnerWindow()
+    {
+        if (window_)
+            ::DestroyWindow(window_);
+    }
+    OwnerWindow(const OwnerWindow &) = delete;
+    OwnerWindow &operator=(const OwnerWindow &) = delete;
+    HWND Handle() const { return window_; }
+
+private:
+    HWND window_;
+};
+
+// The text as CF_UNICODETEXT wants it: UTF-16 in movable global memory, NUL-terminated.
+HGLOBAL UnicodeText(std::string_view text)
+{
+    const std::wstring wide = platform::windows::Utf16(text);
+    const HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t));
+    if (memory == nullptr)
+        return nullptr;
+    auto *at = static_cast<wchar_t *>(::GlobalLock(memory));
+    std::memcpy(at, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+    ::GlobalUnlock(memory);
+    return memory;
+}
+
+} // namespace
+
+int HandToClipboard(std::string_view text, bool /*notify: see the README's Windows section*/,
+                    const Messenger &messenger)
+{
+    const OwnerWindow owner;
+    if (owner.Handle() == nullptr) {
+        messenger.Say("no clipboard to reach: " + SystemWords(::GetLastError()));
+        return 1;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + busyLimit;
+    while (!::OpenClipboard(owner.Handle())) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            messenger.Say("the clipboard is held open by another program (for " +
+                          std::to_string(busyLimit.count()) +
+                          " seconds): " + SystemWords(::GetLastError()));
+            return 1;
+        }
+        std::this_thread::sleep_for(busyPause);
+    }
+    const HGLOBAL memory = UnicodeText(text);
+    DWORD failure = memory == nullptr ? ::GetLastError() : 0;
+    if (memory != nullptr && (!::EmptyClipboard() || !::SetClipboardData(CF_UNICODETEXT, memory))) {
+        failure = ::GetLastError();
+        ::GlobalFree(memory); // still ours: the clipboard did not take it
+    }
+    ::CloseClipboard();
+    if (failure != 0 || memory == nullptr) {
+        messenger.Say("cannot put the text on the clipboard: " + SystemWords(failure));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace cli

@@ -1,0 +1,103 @@
+// WriteAll (Output.h) for Windows: text goes out with CRLF line ends, as Windows programs
+// write it.
+#include "cli/windows/Console.h"
+
+#include "cli/Output.h"
+#include "platform/windows/SystemErrors.h"
+#include "platform/windows/Utf16.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <io.h>
+#include <string>
+#include <string_view>
+#include <windows.h>
+
+namespace cli {
+
+namespace windows {
+
+namespace {
+
+// Pieces of at most this many bytes, cut where no UTF-8 sequence is split.
+constexpr std::size_t pieceSize = 64 * 1024;
+
+std::size_t PieceEnd(std::string_view text)
+{
+    std::size_t end = std::min(text.size(), pieceSize);
+    while (end < text.size() && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return end > 0 ? end : std::min(text.size(), pieceSize);
+}
+
+int Failure()
+{
+    return platform::windows::ErrnoFromSystemError(::GetLastError());
+}
+
+int WriteBytes(HANDLE handle, const char *data, std::size_t size)
+{
+    while (size > 0) {
+        DWORD written = 0;
+        if (!::WriteFile(handle, data, DWORD(std::min<std::size_t>(size, 1u << 30)), &written,
+                         nullptr))
+            return Failure();
+        data += written;
+        size -= written;
+    }
+    return 0;
+}
+
+int WriteWide(HANDLE console, std::string_view text)
+{
+    while (!text.empty()) {
+        const std::size_t end = PieceEnd(text);
+        const std::wstring wide = platform::windows::Utf16(text.substr(0, end));
+        for (std::size_t at = 0; at < wide.size();) {
+            DWORD written = 0;
+            if (!::WriteConsoleW(console, wide.data() + at, DWORD(wide.size() - at), &written,
+                                 nullptr))
+                return Failure();
+            at += written;
+        }
+        text.remove_prefix(end);
+    }
+    return 0;
+}
+
+} // namespace
+
+int WriteRaw(int fd, const char *data, std::size_t size)
+{
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE)
+        return EBADF;
+    DWORD mode = 0;
+    if (::GetConsoleMode(handle, &mode))
+        return WriteWide(handle, {data, size});
+    return WriteBytes(handle, data, size);
+}
+
+} // namespace windows
+
+int WriteAll(int fd, const char *data, std::size_t size)
+{
+    std::string piece;
+    piece.reserve(2 * windows::pieceSize);
+    for (std::string_view text(data, size); !text.empty();) {
+        const std::size_t end = windows::PieceEnd(text);
+        piece.clear();
+        for (const char c : text.substr(0, end)) {
+            if (c == '\n')
+                piece += '\r';
+            piece += c;
+        }
+        if (const int error = windows::WriteRaw(fd, piece.data(), piece.size()); error != 0)
+            return error;
+        text.remove_prefix(end);
+    }
+    return 0;
+}
+
+} // namespace cli
