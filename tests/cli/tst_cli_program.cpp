@@ -25,8 +25,21 @@
 
 namespace {
 
-const QString program = QStringLiteral(STAMPWELL_PROGRAM);
+// The program under test: the stampwell built with this test, or the one the environment names
+// (STAMPWELL_TEST_PROGRAM, started through STAMPWELL_TEST_EMULATOR when that is set): so the
+// same table checks stampwell.exe under Wine. What Windows does not have is skipped there.
+const QString program = qEnvironmentVariable("STAMPWELL_TEST_PROGRAM", STAMPWELL_PROGRAM);
+const QString emulator = qEnvironmentVariable("STAMPWELL_TEST_EMULATOR");
+const bool windowsProgram = program.endsWith(".exe");
 const QString windowProgram = QStringLiteral(WINDOW_PROGRAM);
+#define SKIP_ON_WINDOWS(why)                                                                       \
+    if (windowsProgram)                                                                            \
+    QSKIP(why)
+// The window is not built for Windows.
+QList<QString> Programs()
+{
+    return windowsProgram ? QList<QString>{program} : QList<QString>{program, windowProgram};
+}
 const QByteArray programName = "stampwell";
 const QByteArray windowName = EXPECTED_NAME;
 
@@ -57,7 +70,10 @@ Run RunProgram(const QStringList &args, const QByteArray &input = {},
     process.setProcessEnvironment(Headless());
     if (!stdoutFile.isEmpty())
         process.setStandardOutputFile(stdoutFile);
-    process.start(path, args);
+    if (path == program && !emulator.isEmpty())
+        process.start(emulator, QStringList{path} + args);
+    else
+        process.start(path, args);
     process.write(input);
     process.closeWriteChannel();
     Run run;
@@ -71,6 +87,13 @@ Run RunProgram(const QStringList &args, const QByteArray &input = {},
     run.exitCode = process.exitCode();
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
+    if (windowsProgram) {
+        // Windows text ends its lines in CRLF: compared as LF where every line end is CRLF,
+        // left as it is (and so unlike what is expected) where any is not.
+        for (QByteArray *text : {&run.out, &run.err})
+            if (text->count('\n') == text->count("\r\n"))
+                text->replace("\r\n", "\n");
+    }
     return run;
 }
 
@@ -204,6 +227,8 @@ private slots:
     void convertArgumentsReportTheirPlace();
     void inspectEveryFormAndCase();
     void inspectAsJson();
+    void readersTakeLfAndCrlf_data();
+    void readersTakeLfAndCrlf();
     void largeInputStreams();
     void clockNoIdentifierCanHold_data();
     void clockNoIdentifierCanHold();
@@ -348,7 +373,7 @@ void TestCliProgram::options()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, out);
-    for (const QString &path : {program, windowProgram}) {
+    for (const QString &path : Programs()) {
         if (path == windowProgram && args.isEmpty())
             continue; // without arguments NuveltStampwell is the window
         // NuveltStampwell's usage starts with the window's own line.
@@ -500,7 +525,7 @@ void TestCliProgram::badInput()
     QCOMPARE(run.out, QByteArray());
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(IsTerminalSafe(run.err), run.err.constData());
-    if (windowProgramToo) {
+    if (windowProgramToo && !windowsProgram) {
         const Run window = RunProgram(args, {}, {}, windowProgram);
         QCOMPARE(window.err, AsWindowProgram(run.err));
         QCOMPARE(window.out, QByteArray());
@@ -538,6 +563,7 @@ void TestCliProgram::sameBytesFromBothNames()
     QFETCH(QStringList, args);
     QFETCH(QByteArray, input);
     QFETCH(int, status);
+    SKIP_ON_WINDOWS("the window is not built for Windows");
     const Run window = RunProgram(args, input, {}, windowProgram);
     QVERIFY(!window.crashed);
     QCOMPARE(window.exitCode, status);
@@ -874,9 +900,39 @@ void TestCliProgram::inspectAsJson()
     QCOMPARE(entries[last + 3].toObject()["input"].toString(), QString(QChar(0xFFFD)) + '"');
 }
 
+void TestCliProgram::readersTakeLfAndCrlf_data()
+{
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::newRow("LF") << QByteArray("\n");
+    QTest::newRow("CRLF (Windows)") << QByteArray("\r\n");
+}
+
+// Lists written on Linux and on Windows read alike, every form, the bad line counted right.
+void TestCliProgram::readersTakeLfAndCrlf()
+{
+    QFETCH(QByteArray, lineEnd);
+    QByteArray list;
+    for (const Written &written : everyForm)
+        list += written.upper + lineEnd;
+    list += "nonsense" + lineEnd;
+    const QByteArray plain = everyForm[1].lower;
+    const Run converted = RunProgram({"--convert", "-f", "plain"}, list);
+    QCOMPARE(converted.out, QByteArray(plain + "\n").repeated(everyForm.size()));
+    QCOMPARE(converted.err, QByteArray("stampwell: line 7: 'nonsense' is not an identifier\n"));
+    QCOMPARE(converted.exitCode, 1);
+    const Run inspected = RunProgram({"--inspect"}, list);
+    const QList<QByteArray> lines = inspected.out.split('\n');
+    QCOMPARE(lines.size(), everyForm.size() + 2);
+    for (qsizetype i = 0; i < everyForm.size(); ++i)
+        QCOMPARE(lines[i], everyForm[i].upper + "\tDCE\t4\trandom");
+    QCOMPARE(lines[everyForm.size()], QByteArray("nonsense\tinvalid"));
+    QCOMPARE(inspected.exitCode, 1);
+}
+
 void TestCliProgram::largeInputStreams()
 {
     // Far more identifiers than memory would want at once, streamed through --convert.
+    SKIP_ON_WINDOWS("a process's peak memory under Wine is mostly Wine's");
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString input = folder.filePath("in"), output = folder.filePath("out");
@@ -916,6 +972,7 @@ void TestCliProgram::clockNoIdentifierCanHold_data()
 
 void TestCliProgram::clockNoIdentifierCanHold()
 {
+    SKIP_ON_WINDOWS("no LD_PRELOAD to set a Windows program's clock");
 #ifndef CLOCK_SHIFT
     QSKIP("a sanitized program cannot have a library preloaded before the sanitizers' runtime");
 #else
@@ -959,7 +1016,15 @@ void TestCliProgram::fullDiskIsReported()
     QFETCH(QStringList, args);
     const Run run = RunProgram(args, {}, "/dev/full");
     QVERIFY(!run.crashed);
-    QCOMPARE(run.err, QByteArray("stampwell: write error: No space left on device\n"));
+    // Wine passes the kernel's ENOSPC on as ERROR_DISK_FULL, said in the system's words: its
+    // message table's under Wine, Windows' own on Windows.
+    const QList<QByteArray> words =
+        windowsProgram ? QList<QByteArray>{"Disk full.", "There is not enough space on the disk."}
+                       : QList<QByteArray>{"No space left on device"};
+    const QByteArray start = "stampwell: write error: ";
+    QVERIFY2(run.err.startsWith(start) && run.err.endsWith('\n') &&
+                 words.contains(run.err.sliced(start.size(), run.err.size() - start.size() - 1)),
+             run.err.constData());
     QCOMPARE(run.exitCode, 1);
 }
 
@@ -967,6 +1032,7 @@ void TestCliProgram::readerGoingAwayEndsTheRunQuietly()
 {
     // As in `stampwell --count 9223372036854775807 | head -n 1`: the reader takes a line and
     // goes; the run must end at once, with nothing said.
+    SKIP_ON_WINDOWS("Windows has no SIGPIPE");
     int out[2], err[2];
     QCOMPARE(pipe2(out, O_CLOEXEC), 0);
     QCOMPARE(pipe2(err, O_CLOEXEC), 0);
@@ -1058,6 +1124,7 @@ void TestCliProgram::version7IncreaseAndCarryTheTime()
 
 void TestCliProgram::linksNoQt()
 {
+    SKIP_ON_WINDOWS("no ELF: stampwell.exe's imports are checked by tests/windows");
     QProcess readelf;
     readelf.start("readelf", {"--dynamic", program});
     QVERIFY(readelf.waitForFinished(30000));
@@ -1098,6 +1165,7 @@ void TestCliProgram::copyWithNoClipboardToReach()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, out);
+    SKIP_ON_WINDOWS("Windows always has its clipboard: tests/windows copies to it");
     const QRegularExpression pattern(QRegularExpression::anchoredPattern(out));
     for (const QString &path : {program, windowProgram}) {
         const Run run = RunProgram(args, {}, {}, path);
