@@ -3,8 +3,10 @@
 and C++ runtime are linked in), it is a console program for x86-64, and, given the expected
 values, its version resource says them.
 
-usage: check_executable.py EXE [NAME=VALUE ...]
-NAME is a field of the version resource's string table (ProductName, FileVersion, ...)."""
+usage: check_executable.py EXE [--icon ICO] [NAME=VALUE ...]
+ICO is the icon file whose pictures the executable must carry; NAME is a field of the version
+resource's string table (ProductName, FileVersion, ...)."""
+import struct
 import sys
 
 import pefile
@@ -16,9 +18,43 @@ SYSTEM_DLLS = {
 }
 
 
+def ico_pictures(path):
+    """The pictures of an .ico file, as the bytes each entry points to."""
+    with open(path, "rb") as ico:
+        data = ico.read()
+    reserved, kind, count = struct.unpack_from("<HHH", data, 0)
+    if (reserved, kind) != (0, 1):
+        raise SystemExit(path + ": not an icon file")
+    pictures = []
+    for i in range(count):
+        size, offset = struct.unpack_from("<II", data, 6 + 16 * i + 8)
+        pictures.append(data[offset:offset + size])
+    return pictures
+
+
+def resource_pictures(exe):
+    """The RT_ICON resources of the executable, as bytes."""
+    pictures = []
+    directory = getattr(exe, "DIRECTORY_ENTRY_RESOURCE", None)
+    for kind in directory.entries if directory else []:
+        if kind.struct.Id != pefile.RESOURCE_TYPE["RT_ICON"]:
+            continue
+        for entry in kind.directory.entries:
+            for language in entry.directory.entries:
+                rva, size = language.data.struct.OffsetToData, language.data.struct.Size
+                pictures.append(exe.get_data(rva, size))
+    return pictures
+
+
 def main():
-    exe = pefile.PE(sys.argv[1])
+    args = sys.argv[1:]
+    exe = pefile.PE(args.pop(0))
     faults = []
+    if args[:1] == ["--icon"]:
+        wanted = ico_pictures(args[1])
+        args = args[2:]
+        if sorted(resource_pictures(exe)) != sorted(wanted):
+            faults.append("icon: not the %d pictures of the icon file" % len(wanted))
     imported = sorted(entry.dll.decode() for entry in exe.DIRECTORY_ENTRY_IMPORT)
     foreign = [dll for dll in imported if dll.lower() not in SYSTEM_DLLS
                and not dll.lower().startswith("api-ms-win-")]
@@ -29,7 +65,7 @@ def main():
     if exe.OPTIONAL_HEADER.Subsystem != pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_CUI"]:
         faults.append("not a console program (subsystem %d)" % exe.OPTIONAL_HEADER.Subsystem)
 
-    expected = dict(arg.split("=", 1) for arg in sys.argv[2:])
+    expected = dict(arg.split("=", 1) for arg in args)
     if expected:
         found = {}
         for info in getattr(exe, "FileInfo", None) or []:
