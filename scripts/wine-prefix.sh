@@ -24,6 +24,9 @@ start)
             </dev/null >/dev/null 2>&1
         wineserver -w
     fi
+    if [ -f "$WINEPREFIX/xvfb.pid" ] && kill -0 "$(cat "$WINEPREFIX/xvfb.pid")" 2>/dev/null; then
+        exit 0 # already running
+    fi
     # Xvfb writes its display number on the descriptor given once it accepts connections.
     exec {ready}<> <(:)
     Xvfb -displayfd "$ready" -nolisten tcp -screen 0 1024x768x24 </dev/null >/dev/null 2>&1 &

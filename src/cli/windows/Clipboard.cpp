@@ -1,6 +1,8 @@
 // HandToClipboard (ClipboardHandOver.h) for Windows: the Win32 clipboard, which keeps the text
 // after the program ends, so nothing of ours stays behind. The clipboard is opened with a
 // window of ours as its owner (a message-only window is enough), which SetClipboardData needs.
+// user32.dll, which has the clipboard and the windows, is loaded only here: a run without
+// --copy does not pay for setting up the window system (much of a start under Wine).
 #include "cli/ClipboardHandOver.h"
 #include "platform/windows/SystemErrors.h"
 #include "platform/windows/Utf16.h"
@@ -25,24 +27,51 @@ std::string SystemWords(DWORD code)
     return words.empty() ? "system error " + std::to_string(code) : words;
 }
 
+// What we use of user32.dll, loaded from the system's folder.
+struct User32 {
+    HMODULE module = ::LoadLibraryExW(L"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    template <typename Function> Function *Get(const char *name) const
+    {
+        return module ? reinterpret_cast<Function *>(
+                            reinterpret_cast<void (*)()>(::GetProcAddress(module, name)))
+                      : nullptr;
+    }
+    decltype(&::CreateWindowExW) CreateWindowExW =
+        Get<decltype(::CreateWindowExW)>("CreateWindowExW");
+    decltype(&::DestroyWindow) DestroyWindow = Get<decltype(::DestroyWindow)>("DestroyWindow");
+    decltype(&::OpenClipboard) OpenClipboard = Get<decltype(::OpenClipboard)>("OpenClipboard");
+    decltype(&::EmptyClipboard) EmptyClipboard = Get<decltype(::EmptyClipboard)>("EmptyClipboard");
+    decltype(&::SetClipboardData) SetClipboardData =
+        Get<decltype(::SetClipboardData)>("SetClipboardData");
+    decltype(&::CloseClipboard) CloseClipboard = Get<decltype(::CloseClipboard)>("CloseClipboard");
+
+    bool Loaded() const
+    {
+        return CreateWindowExW && DestroyWindow && OpenClipboard && EmptyClipboard &&
+               SetClipboardData && CloseClipboard;
+    }
+};
+
 // The owner the clipboard is opened with, destroyed at the end of the scope.
 class OwnerWindow {
 public:
-    OwnerWindow()
-        : window_(::CreateWindowExW(0, L"STATIC", L"stampwell", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                    nullptr, ::GetModuleHandleW(nullptr), nullptr))
+    explicit OwnerWindow(const User32 &user32)
+        : user32_(user32),
+          window_(user32.CreateWindowExW(0, L"STATIC", L"stampwell", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                         nullptr, ::GetModuleHandleW(nullptr), nullptr))
     {
     }
     ~OwnerWindow()
     {
         if (window_)
-            ::DestroyWindow(window_);
+            user32_.DestroyWindow(window_);
     }
     OwnerWindow(const OwnerWindow &) = delete;
     OwnerWindow &operator=(const OwnerWindow &) = delete;
     HWND Handle() const { return window_; }
 
 private:
+    const User32 &user32_;
     HWND window_;
 };
 
@@ -64,13 +93,18 @@ HGLOBAL UnicodeText(std::string_view text)
 int HandToClipboard(std::string_view text, bool /*notify: see the README's Windows section*/,
                     const Messenger &messenger)
 {
-    const OwnerWindow owner;
+    const User32 user32;
+    if (!user32.Loaded()) {
+        messenger.Say("no clipboard to reach: user32.dll: " + SystemWords(::GetLastError()));
+        return 1;
+    }
+    const OwnerWindow owner(user32);
     if (owner.Handle() == nullptr) {
         messenger.Say("no clipboard to reach: " + SystemWords(::GetLastError()));
         return 1;
     }
     const auto deadline = std::chrono::steady_clock::now() + busyLimit;
-    while (!::OpenClipboard(owner.Handle())) {
+    while (!user32.OpenClipboard(owner.Handle())) {
         if (std::chrono::steady_clock::now() >= deadline) {
             messenger.Say("the clipboard is held open by another program (for " +
                           std::to_string(busyLimit.count()) +
@@ -81,11 +115,12 @@ int HandToClipboard(std::string_view text, bool /*notify: see the README's Windo
     }
     const HGLOBAL memory = UnicodeText(text);
     DWORD failure = memory == nullptr ? ::GetLastError() : 0;
-    if (memory != nullptr && (!::EmptyClipboard() || !::SetClipboardData(CF_UNICODETEXT, memory))) {
+    if (memory != nullptr &&
+        (!user32.EmptyClipboard() || !user32.SetClipboardData(CF_UNICODETEXT, memory))) {
         failure = ::GetLastError();
         ::GlobalFree(memory); // still ours: the clipboard did not take it
     }
-    ::CloseClipboard();
+    user32.CloseClipboard();
     if (failure != 0 || memory == nullptr) {
         messenger.Say("cannot put the text on the clipboard: " + SystemWords(failure));
         return 1;

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <io.h>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <windows.h>
@@ -83,17 +85,26 @@ int WriteRaw(int fd, const char *data, std::size_t size)
 
 int WriteAll(int fd, const char *data, std::size_t size)
 {
-    std::string piece;
-    piece.reserve(2 * windows::pieceSize);
+    // Each piece grows by at most one CR for each LF.
+    const auto piece = std::make_unique_for_overwrite<char[]>(2 * windows::pieceSize);
     for (std::string_view text(data, size); !text.empty();) {
         const std::size_t end = windows::PieceEnd(text);
-        piece.clear();
-        for (const char c : text.substr(0, end)) {
-            if (c == '\n')
-                piece += '\r';
-            piece += c;
+        char *out = piece.get();
+        for (std::string_view rest = text.substr(0, end); !rest.empty();) {
+            const auto *lineEnd =
+                static_cast<const char *>(std::memchr(rest.data(), '\n', rest.size()));
+            const std::size_t length = lineEnd ? std::size_t(lineEnd - rest.data()) : rest.size();
+            out = std::copy_n(rest.data(), length, out);
+            if (lineEnd) {
+                *out++ = '\r';
+                *out++ = '\n';
+                rest.remove_prefix(length + 1);
+            } else {
+                rest.remove_prefix(length);
+            }
         }
-        if (const int error = windows::WriteRaw(fd, piece.data(), piece.size()); error != 0)
+        if (const int error = windows::WriteRaw(fd, piece.get(), std::size_t(out - piece.get()));
+            error != 0)
             return error;
         text.remove_prefix(end);
     }
