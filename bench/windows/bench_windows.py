@@ -13,6 +13,7 @@ Prints the medians, their ratios and the executable's size. The Wine session is 
 usage: bench_windows.py [--pairs N] [--bulk-pairs M] [--count C] [BUILD_DIR]"""
 import argparse
 import os
+import resource
 import statistics
 import subprocess
 import sys
@@ -37,15 +38,21 @@ session = os.path.join(source, "scripts", "wine-prefix.sh")
 
 
 def timed(args, out):
+    """Wall time and the processor time of the program's own process (user and system; the
+    Wine server's share is not in it)."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     started = time.perf_counter()
     done = subprocess.run(["wine", *args], env=env, stdout=out, stderr=subprocess.PIPE)
     elapsed = time.perf_counter() - started
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
     if done.returncode != 0:
         sys.exit("%s: status %d: %s" % (args[0], done.returncode, done.stderr.decode()))
-    return elapsed
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return elapsed, cpu
 
 
 def pairs(count, first, second, out):
+    """Medians of wall and processor time of each, run in pairs, the order alternating."""
     a, b = [], []
     for i in range(count):
         if i % 2 == 0:
@@ -54,7 +61,16 @@ def pairs(count, first, second, out):
         else:
             b.append(timed(second, out))
             a.append(timed(first, out))
-    return statistics.median(a), statistics.median(b)
+    return [(statistics.median(t[0] for t in runs), statistics.median(t[1] for t in runs))
+            for runs in (a, b)]
+
+
+def report(what, count, first, second, names, unit, scale):
+    print("%s (%d pairs, medians):" % (what, count))
+    for kind, i in (("wall", 0), ("processor", 1)):
+        print("  %-9s %s %.*f %s, %s %.*f %s, ratio %.3f" % (
+            kind, names[0], 1 if scale > 1 else 3, first[i] * scale, unit, names[1],
+            1 if scale > 1 else 3, second[i] * scale, unit, first[i] / second[i]))
 
 
 subprocess.run([session, "start", prefix], check=True)
@@ -64,16 +80,14 @@ try:
         timed([program], subprocess.PIPE)
     one, reference = pairs(options.pairs, [stampwell, "-f", "plain"], [minimal],
                            subprocess.PIPE)
-    print("one identifier per process (%d pairs, medians): stampwell.exe %.1f ms, "
-          "minimal_id.exe %.1f ms, ratio %.3f" % (options.pairs, one * 1e3, reference * 1e3,
-                                                  one / reference))
+    report("one identifier per process", options.pairs, one, reference,
+           ("stampwell.exe", "minimal_id.exe"), "ms", 1e3)
     with open(os.devnull, "wb") as null:
         bulk, drawn = pairs(options.bulk_pairs,
                             [stampwell, "-C", str(options.count), "-f", "plain"],
                             [random_bytes, str(options.count)], null)
-    print("%d identifiers (%d pairs, medians): stampwell.exe %.3f s, BCryptGenRandom's bytes "
-          "alone %.3f s, ratio %.3f" % (options.count, options.bulk_pairs, bulk, drawn,
-                                        bulk / drawn))
+    report("%d identifiers to /dev/null" % options.count, options.bulk_pairs, bulk, drawn,
+           ("stampwell.exe", "BCryptGenRandom's bytes alone"), "s", 1)
     print("stampwell.exe: %d bytes" % os.path.getsize(stampwell))
 finally:
     subprocess.run([session, "stop", prefix], check=False)
