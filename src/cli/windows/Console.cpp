@@ -45,6 +45,8 @@ int WriteBytes(HANDLE handle, const char *data, std::size_t size)
         if (!::WriteFile(handle, data, DWORD(std::min<std::size_t>(size, 1u << 30)), &written,
                          nullptr))
             return Failure();
+        if (written == 0)
+            return EIO; // no progress: never wait for ever
         data += written;
         size -= written;
     }
@@ -75,8 +77,16 @@ int WriteRaw(int fd, const char *data, std::size_t size)
     const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
     if (handle == INVALID_HANDLE_VALUE)
         return EBADF;
-    DWORD mode = 0;
-    if (::GetConsoleMode(handle, &mode))
+    // Whether the handle is a console, asked once for the handle written to last: bulk output
+    // comes in many pieces to one handle, and the question costs a call to Wine's server.
+    static HANDLE known = INVALID_HANDLE_VALUE;
+    static bool knownIsConsole = false;
+    if (handle != known) {
+        DWORD mode = 0;
+        knownIsConsole = ::GetConsoleMode(handle, &mode) != 0;
+        known = handle;
+    }
+    if (knownIsConsole)
         return WriteWide(handle, {data, size});
     return WriteBytes(handle, data, size);
 }
