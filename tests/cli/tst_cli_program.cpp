@@ -1032,7 +1032,6 @@ void TestCliProgram::readerGoingAwayEndsTheRunQuietly()
 {
     // As in `stampwell --count 9223372036854775807 | head -n 1`: the reader takes a line and
     // goes; the run must end at once, with nothing said.
-    SKIP_ON_WINDOWS("Windows has no SIGPIPE");
     int out[2], err[2];
     QCOMPARE(pipe2(out, O_CLOEXEC), 0);
     QCOMPARE(pipe2(err, O_CLOEXEC), 0);
@@ -1047,11 +1046,16 @@ void TestCliProgram::readerGoingAwayEndsTheRunQuietly()
     sigaddset(&defaults, SIGPIPE); // as a shell leaves it, whatever this test process does
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    const QByteArray path = program.toLocal8Bit();
-    char *const argv[] = {const_cast<char *>(path.constData()), const_cast<char *>("--count"),
-                          const_cast<char *>("9223372036854775807"), nullptr};
+    // Through the emulator when there is one (wine stampwell.exe).
+    const QByteArray launcher = emulator.toLocal8Bit(), path = program.toLocal8Bit();
+    std::vector<char *> argv;
+    if (!launcher.isEmpty())
+        argv.push_back(const_cast<char *>(launcher.constData()));
+    for (const char *arg : {path.constData(), "--count", "9223372036854775807"})
+        argv.push_back(const_cast<char *>(arg));
+    argv.push_back(nullptr);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, path.constData(), &actions, &attributes, argv, environ);
+    const int spawned = posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(out[1]);
@@ -1077,7 +1081,10 @@ void TestCliProgram::readerGoingAwayEndsTheRunQuietly()
     const ssize_t saidLength = read(err[0], said, sizeof said);
     close(err[0]);
     QCOMPARE(saidLength, ssize_t(0));
-    QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE,
+    // Windows has no SIGPIPE: the write that fails ends the run with the status a shell shows
+    // for that signal.
+    QVERIFY2(windowsProgram ? WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGPIPE
+                            : WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE,
              qPrintable(QString("status %1").arg(status)));
 }
 

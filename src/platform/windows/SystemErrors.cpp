@@ -17,6 +17,7 @@ struct Pair {
 constexpr Pair pairs[] = {
     {EPIPE, ERROR_NO_DATA}, // "The pipe is being closed": the reader has gone
     {EPIPE, ERROR_BROKEN_PIPE},
+    {EPIPE, ERROR_PIPE_NOT_CONNECTED}, // what Wine reports for a pipe whose reader has gone
     {ENOSPC, ERROR_DISK_FULL},
     {ENOSPC, ERROR_HANDLE_DISK_FULL},
     {EBADF, ERROR_INVALID_HANDLE},
