@@ -2,6 +2,8 @@
 // its output read to its end within a deadline, and the facts of the processes it leaves.
 #pragma once
 
+#include "ChildProcesses.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -175,15 +177,16 @@ inline QList<pid_t> ServersOn(const QString &display, const QString &executable)
     return found;
 }
 
-template <typename Condition> bool WaitUntil(Condition condition, int timeoutMs)
+// A process's peak resident memory (VmHWM), in KiB; -1 when it cannot be read.
+inline qint64 PeakMemoryKiB(pid_t pid)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').front().toLongLong();
+    return -1;
 }
 
 inline QByteArray Describe(const Ran &ran)

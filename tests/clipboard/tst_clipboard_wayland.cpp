@@ -7,6 +7,8 @@
 // only that account can enter. Our programs and wl-clipboard stay root and reach the socket
 // as root reaches any file; run as anyone else, everything runs as that user.
 
+#include "ChildProcesses.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -43,11 +45,6 @@ struct Account {
     uid_t uid;
     gid_t gid;
 };
-
-void DieWithParent()
-{
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-}
 
 QByteArray ManyIdentifiers(int count)
 {

@@ -12,7 +12,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/prctl.h>
 
 namespace {
 
@@ -24,24 +23,6 @@ const QString clipboardModule = QStringLiteral(STAMPWELL_CLIPBOARD_MODULE);
 // How soon our background process must be gone once another program has the clipboard.
 constexpr int replacedDeadlineMs = 1000;
 constexpr int managerDeadlineMs = 10000;
-
-// The first line a process prints (its ready signal or address), within a deadline.
-QByteArray FirstLineOf(QProcess &process)
-{
-    QByteArray out;
-    QDeadlineTimer deadline(15000);
-    while (!out.contains('\n') && process.state() != QProcess::NotRunning &&
-           !deadline.hasExpired()) {
-        process.waitForReadyRead(50);
-        out += process.readAllStandardOutput();
-    }
-    return out.contains('\n') ? out.left(out.indexOf('\n')).trimmed() : QByteArray();
-}
-
-void DieWithParent()
-{
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-}
 
 } // namespace
 
@@ -181,8 +162,8 @@ void CopyProgramTest::endsWhenAnotherProgramCopies()
     const Ran other = RunProgram({"xclip", "-i", "-selection", "clipboard", "-loops", "1"},
                                  Environment(), "theirs", false);
     QVERIFY2(other.ended && other.exitCode == 0, Describe(other));
-    QVERIFY(WaitUntil([&] { return Paste().out == "theirs"; }, 5000) ||
-            !"the other program never got the clipboard");
+    QVERIFY2(WaitUntil([&] { return Paste().out == "theirs"; }, 5000),
+             "the other program never got the clipboard");
     QVERIFY2(WaitUntil([&] { return !IsAlive(server); }, replacedDeadlineMs),
              "our background process outlived the copy of another program by a second");
     QVERIFY(Servers().isEmpty());

@@ -1,7 +1,7 @@
 // Desktop notifications as a notification service on a private session bus receives them.
+#include "ChildProcesses.h"
 #include "notification/Notification.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,22 +11,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int startTimeoutMs = 15000;
-
-// The first line a starting process writes, within the deadline; empty if none came.
-QByteArray FirstLineOf(QProcess &process)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QByteArray out;
-    while (!out.contains('\n') && process.state() != QProcess::NotRunning &&
-           timer.elapsed() < startTimeoutMs) {
-        process.waitForReadyRead(100);
-        out += process.readAllStandardOutput();
-    }
-    return out.contains('\n') ? out.left(out.indexOf('\n')).trimmed() : QByteArray();
-}
 
 void Stop(std::unique_ptr<QProcess> &process)
 {
