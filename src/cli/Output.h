@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace cli {
 
@@ -42,14 +44,14 @@ private:
 // Says things on standard error as "program: message", one line each.
 class Messenger {
 public:
-    Messenger(std::string_view program, int fd) : program_(program), fd_(fd) {}
+    Messenger(std::string program, int fd) : program_(std::move(program)), fd_(fd) {}
     void Say(std::string_view message) const;
     // A line of its own, without the program's name (the hint after a usage error).
     void Tell(std::string_view line) const;
     std::string_view Program() const { return program_; }
 
 private:
-    std::string_view program_;
+    std::string program_;
     int fd_;
 };
 

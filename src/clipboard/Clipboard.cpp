@@ -3,6 +3,8 @@
 // taken it over), while the caller goes on as soon as the clipboard holds the text.
 #include "clipboard/Clipboard.h"
 
+#include "text/ErrnoText.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -128,7 +130,7 @@ void CopyToClipboard(std::string_view text)
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
         throw ClipboardError(std::string("cannot start the clipboard's process: ") +
-                             std::strerror(errno));
+                             text::ErrnoText(errno));
     const int fromServer = pipeEnds[0];
     const int toCaller = pipeEnds[1];
 
@@ -141,7 +143,7 @@ void CopyToClipboard(std::string_view text)
         ::close(fromServer);
         ::close(toCaller);
         throw ClipboardError(std::string("cannot start the clipboard's process: ") +
-                             std::strerror(error));
+                             text::ErrnoText(error));
     }
     if (child == 0) {
         ::close(fromServer);

@@ -218,6 +218,13 @@ void TestCommandLine::quotedValues_data()
     QTest::newRow("long") << QByteArray(100, 'x') << "'" + QByteArray(64, 'x') + "'...";
     QTest::newRow("long, cut before a whole character") << QByteArray(63, 'x') + "é"
                                                         << "'" + QByteArray(63, 'x') + "'...";
+    // Bytes that are no UTF-8 are characters of their own when a long value is cut: shown
+    // escaped, not dropped.
+    QTest::newRow("long, bytes that are no UTF-8")
+        << "abc" + QByteArray(100, '\x80') << "$'abc" + QByteArray("\\200").repeated(61) + "'...";
+    QTest::newRow("long, a broken character then letters")
+        << QByteArray(62, 'x') + "\xC3" + QByteArray(10, 'y')
+        << "$'" + QByteArray(62, 'x') + "\\303y'...";
 }
 
 void TestCommandLine::quotedValues()

@@ -510,7 +510,7 @@ void ClipboardX11Test::noClipboardToReach_data()
     // Display 4093 is not running (the test makes sure): the reason follows the message.
     QTest::newRow("X display not there")
         << QStringList{"DISPLAY=:4093"}
-        << QByteArray(nothing + "; cannot open the X display :4093\n");
+        << QByteArray(nothing + "; cannot open the X display ':4093'\n");
 }
 
 void ClipboardX11Test::noClipboardToReach()

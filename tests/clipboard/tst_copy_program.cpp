@@ -201,7 +201,11 @@ void CopyProgramTest::noClipboardLeavesItBe_data()
     // Display 4093 is not running (the test makes sure).
     QTest::newRow("X display not there")
         << QStringList{"DISPLAY=:4093"}
-        << QByteArray(nothing + "; cannot open the X display :4093\n");
+        << QByteArray(nothing + "; cannot open the X display ':4093'\n");
+    // What the environment holds is quoted as what the user typed is.
+    QTest::newRow("X display with an escape sequence")
+        << QStringList{"DISPLAY=:4093\x1b]0;x\x07"}
+        << QByteArray(nothing + "; cannot open the X display $':4093\\033]0;x\\a'\n");
 }
 
 void CopyProgramTest::noClipboardLeavesItBe()

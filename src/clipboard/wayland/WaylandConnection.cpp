@@ -1,6 +1,8 @@
 #include "WaylandConnection.h"
 
 #include "clipboard/Clipboard.h"
+#include "text/ErrnoText.h"
+#include "text/Quoting.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -127,8 +129,8 @@ std::unique_ptr<Connection> Connection::Open(std::string &why)
     if (!display) {
         const int error = errno;
         const char *name = std::getenv("WAYLAND_DISPLAY");
-        why = "cannot connect to a Wayland compositor at \"" +
-              std::string(name && *name ? name : "wayland-0") + "\": " + std::strerror(error);
+        why = "cannot connect to a Wayland compositor at " +
+              text::Quoted(name && *name ? name : "wayland-0") + ": " + text::ErrnoText(error);
         return nullptr;
     }
     std::unique_ptr<Connection> connection(new Connection(display));
@@ -221,8 +223,8 @@ bool Connection::DispatchUntil(const std::function<bool()> &done,
             wl_display_cancel_read(display_);
             if (error == EINTR)
                 continue;
-            throw ClipboardError(std::string("waiting for the Wayland compositor failed: ") +
-                                 std::strerror(error));
+            throw ClipboardError("waiting for the Wayland compositor failed: " +
+                                 text::ErrnoText(error));
         }
         if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
             if (wl_display_read_events(display_) < 0)
@@ -261,7 +263,7 @@ std::string Connection::Failure() const
     }
     if (error == 0)
         return "lost the connection to the Wayland compositor";
-    return std::string("lost the connection to the Wayland compositor: ") + std::strerror(error);
+    return "lost the connection to the Wayland compositor: " + text::ErrnoText(error);
 }
 
 } // namespace clipboard::wayland

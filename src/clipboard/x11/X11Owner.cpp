@@ -4,6 +4,7 @@
 // texts, MULTIPLE), and hand the text to a clipboard manager where one runs (SAVE_TARGETS on
 // the CLIPBOARD_MANAGER selection).
 #include "clipboard/Clipboard.h"
+#include "text/Quoting.h"
 
 #include <algorithm>
 #include <array>
@@ -474,7 +475,7 @@ std::unique_ptr<Owner> ConnectX11(std::string &why)
     xcb_connection_t *connection = xcb_connect(display, &screenNumber);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
-        why = std::string("cannot open the X display ") + display;
+        why = "cannot open the X display " + text::Quoted(display);
         return nullptr;
     }
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
@@ -482,7 +483,7 @@ std::unique_ptr<Owner> ConnectX11(std::string &why)
         xcb_screen_next(&screens);
     if (screens.rem == 0) {
         xcb_disconnect(connection);
-        why = std::string("the X display ") + display + " has no such screen";
+        why = "the X display " + text::Quoted(display) + " has no such screen";
         return nullptr;
     }
     try {
