@@ -90,15 +90,17 @@ std::unique_ptr<Owner> Connect(std::string &why)
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
 
+    // The pipe to the caller moves to descriptor 3 first: a caller started with a standard
+    // stream closed may have it on 0, 1 or 2, which /dev/null takes over next.
+    if (report != 3) {
+        ::dup2(report, 3);
+        report = 3;
+    }
     const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     for (int stream = 0; stream <= 2; ++stream)
         if (devNull >= 0)
             ::dup2(devNull, stream);
     // Everything else the caller had open goes, but the pipe to it, for now.
-    if (report != 3) {
-        ::dup2(report, 3);
-        report = 3;
-    }
     ::close_range(4, ~0U, 0);
 
     int status = EXIT_FAILURE;

@@ -50,13 +50,21 @@ struct Run {
     QByteArray err;
 };
 
+// The program started directly (no shell), with the standard streams named in closed closed
+// in the child before exec, as `stampwell >&-` starts it.
 Run RunProgram(const QStringList &args, const QByteArray &input = {},
-               const QString &stdoutFile = {}, const QString &path = program)
+               const QString &stdoutFile = {}, const QString &path = program,
+               const QList<int> &closed = {})
 {
     QProcess process;
     process.setProcessEnvironment(Headless());
     if (!stdoutFile.isEmpty())
         process.setStandardOutputFile(stdoutFile);
+    if (!closed.isEmpty())
+        process.setChildProcessModifier([closed] {
+            for (const int fd : closed)
+                ::close(fd);
+        });
     process.start(path, args);
     process.write(input);
     process.closeWriteChannel();

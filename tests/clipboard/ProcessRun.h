@@ -37,8 +37,10 @@ struct Ran {
 // Runs a program (no shell) with exactly env, input on its standard input, and reads its
 // standard output and error to their end, all within deadlineMs. With readOutput false they go
 // to /dev/null (for programs that leave a process of theirs behind on purpose, like xclip -i).
+// The standard streams named in closed are closed in the child before exec (`>&-`).
 inline Ran RunProgram(const QStringList &argv, const QStringList &env, const QByteArray &input = {},
-                      bool readOutput = true, int deadlineMs = runDeadlineMs)
+                      bool readOutput = true, int deadlineMs = runDeadlineMs,
+                      const QList<int> &closed = {})
 {
     Ran ran;
     int in[2], out[2], err[2];
@@ -54,6 +56,8 @@ inline Ran RunProgram(const QStringList &argv, const QStringList &env, const QBy
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     }
+    for (const int fd : closed)
+        posix_spawn_file_actions_addclose(&actions, fd);
     std::vector<QByteArray> storage;
     std::vector<char *> args, envp;
     for (const QString &a : argv)
