@@ -123,9 +123,7 @@ void WriteJsonString(BufferedOutput &out, string_view text)
 
 int WriteFailure(int error, const Messenger &messenger)
 {
-    if (error == EPIPE)
-        return 141;
-    messenger.Say("write error: " + SystemText(error));
+    messenger.Say("write error: " + text::ErrnoText(error));
     return 1;
 }
 

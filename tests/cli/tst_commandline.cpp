@@ -95,7 +95,7 @@ private slots:
     void refusedRandomSourceIsReported();
     void interruptedRandomSourceIsAskedAgain();
     void randomBytesAreDrawnInBlocks();
-    void goneReaderEndsQuietlyWhenSigpipeIsIgnored();
+    void goneReaderIsAWriteErrorWhenSigpipeIsIgnored();
 };
 
 void TestCommandLine::windowOrCommandLine_data()
@@ -289,9 +289,11 @@ void TestCommandLine::randomBytesAreDrawnInBlocks()
     QCOMPARE(QSet<QByteArray>(lines.begin(), lines.end()).size(), 601);
 }
 
-void TestCommandLine::goneReaderEndsQuietlyWhenSigpipeIsIgnored()
+void TestCommandLine::goneReaderIsAWriteErrorWhenSigpipeIsIgnored()
 {
-    // A parent may start us with SIGPIPE ignored; the write then fails with EPIPE instead.
+    // A parent may start us with SIGPIPE ignored; the write then fails with EPIPE instead, and
+    // the run ends as on any failed write (as GNU tools do then), within the statuses the
+    // manual names.
     const auto previous = std::signal(SIGPIPE, SIG_IGN);
     int pipeEnds[2];
     QCOMPARE(pipe(pipeEnds), 0);
@@ -301,8 +303,8 @@ void TestCommandLine::goneReaderEndsQuietlyWhenSigpipeIsIgnored()
     const std::optional<int> status = cli::RunIfCommandLine(3, argv, {pipeEnds[1], fileno(err)});
     close(pipeEnds[1]);
     std::signal(SIGPIPE, previous);
-    QCOMPARE(status, std::optional<int>(141));
-    QCOMPARE(ReadBack(err), QByteArray());
+    QCOMPARE(status, std::optional<int>(1));
+    QCOMPARE(ReadBack(err), QByteArray("NuveltStampwell: write error: Broken pipe\n"));
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)

@@ -6,12 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
@@ -21,34 +19,6 @@ namespace {
 
 // The most written to a reader in one go, so that others get their turn.
 constexpr std::size_t pieceSize = 64 * 1024;
-
-// Writes without a reader that has gone away raising SIGPIPE on the whole process: the
-// signal is held back during the write and, when the write raised it, taken off again.
-ssize_t WriteWithoutSigpipe(int fd, const char *data, std::size_t size)
-{
-    sigset_t pipeOnly;
-    sigemptyset(&pipeOnly);
-    sigaddset(&pipeOnly, SIGPIPE);
-    sigset_t pending;
-    sigpending(&pending);
-    const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
-    sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous);
-
-    ssize_t written;
-    do
-        written = ::write(fd, data, size);
-    while (written < 0 && errno == EINTR);
-    const int error = errno;
-    if (written < 0 && error == EPIPE && !alreadyPending) {
-        const timespec now{};
-        while (sigtimedwait(&pipeOnly, nullptr, &now) < 0 && errno == EINTR) {
-        }
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    errno = error;
-    return written;
-}
 
 int MillisecondsUntil(std::optional<Clock::time_point> deadline)
 {
