@@ -116,7 +116,10 @@ Reading identifiers back:
 
 Onto the desktop's clipboard:
       --copy            put what is written on the clipboard too (one identifier
-                          without its line end); exit once it is there
+                          without its line end; at most )" +
+             std::to_string(maxCopiedCount) + " and " + std::to_string(maxCopiedMebibytes) +
+             R"( MiB);
+                          exit once it is there
       --notify          with --copy: a desktop notification says it was copied
 
   -h, --help            show this help and exit

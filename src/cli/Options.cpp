@@ -342,6 +342,11 @@ private:
         }
         if (request.copy && request.count > maxCopiedCount)
             return Fail("--copy takes at most " + std::to_string(maxCopiedCount) + " identifiers");
+        if (const std::uint64_t line = identifiers::GuidTextLength(request.style) + 1;
+            request.copy && request.count * line > maxCopiedBytes)
+            return Fail("--copy takes at most " + std::to_string(maxCopiedMebibytes) +
+                        " MiB of text, and " + std::to_string(request.count) + " lines of " +
+                        std::to_string(line) + " bytes are more");
         SetCase();
     }
 

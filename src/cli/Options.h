@@ -31,12 +31,15 @@ struct ParseResult {
     std::string error; // empty when the options are sound
 };
 
+// The most --copy puts on the clipboard at once, in identifiers and in bytes of text (a long
+// --symbol makes long lines): a clipboard is for pasting, and the text is held in memory until
+// something else is copied.
+inline constexpr std::uint64_t maxCopiedCount = 1000000;
+inline constexpr std::uint64_t maxCopiedMebibytes = 128;
+inline constexpr std::uint64_t maxCopiedBytes = maxCopiedMebibytes << 20;
+
 // Reads args (the arguments after the program's name; they must outlive the request, whose
 // strings point into them).
-// The most identifiers --copy puts on the clipboard at once (a clipboard is for pasting, and
-// the text is held in memory until something else is copied).
-inline constexpr std::uint64_t maxCopiedCount = 1000000;
-
 ParseResult ParseOptions(const std::vector<const char *> &args);
 
 // Whether "--" + name (name possibly followed by "=value") is one of our long options or an

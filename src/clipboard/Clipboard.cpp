@@ -107,7 +107,7 @@ std::unique_ptr<Owner> Connect(std::string &why)
     try {
         std::string why;
         if (auto owner = Connect(why)) {
-            owner->Take(std::string(text));
+            owner->Take(text); // the caller's memory, which this process has a copy of
             WriteAll(report, tookIt);
             ::close(report);
             owner->ServeUntilReplaced();

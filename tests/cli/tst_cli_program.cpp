@@ -445,6 +445,10 @@ void TestCliProgram::badInput_data()
         "--copy cannot be used with --convert");
     row("--copy of more than a clipboard is for", {"--copy", "-C", "1000001"},
         "--copy takes at most 1000000 identifiers");
+    // ~100 GB of text if it were made: refused before anything is.
+    row("--copy of more text than a clipboard is for",
+        {"--copy", "-C", "1000000", "-f", "define", "--symbol", QString(100000, 'A')},
+        "--copy takes at most 128 MiB of text, and 1000000 lines of 100091 bytes are more");
     row("--no is --notify, abbreviated", {"--no"}, "--notify goes with --copy");
     row("--co is ambiguous", {"--co"},
         "option '--co' is ambiguous; possibilities: '--count' '--convert' '--copy'");

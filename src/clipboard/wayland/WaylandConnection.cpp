@@ -33,14 +33,14 @@ int MillisecondsUntil(std::optional<Clock::time_point> deadline)
 
 // ---- Transfers ----
 
-void Transfers::Start(int fd, std::shared_ptr<const std::string> text)
+void Transfers::Start(int fd, std::string_view text)
 {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) {
         ::close(fd);
         return;
     }
-    Transfer transfer{fd, std::move(text), 0};
+    Transfer transfer{fd, text, 0};
     if (WriteMore(transfer))
         ::close(fd);
     else
@@ -78,10 +78,13 @@ void Transfers::CloseAll()
 
 bool Transfers::WriteMore(Transfer &transfer)
 {
-    const std::string &text = *transfer.text;
+    const std::string_view text = transfer.text;
     while (transfer.written < text.size()) {
         const std::size_t piece = std::min(pieceSize, text.size() - transfer.written);
-        const ssize_t n = WriteWithoutSigpipe(transfer.fd, text.data() + transfer.written, piece);
+        // A reader gone away fails the write with EPIPE: the serving process ignores SIGPIPE.
+        const ssize_t n = ::write(transfer.fd, text.data() + transfer.written, piece);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0)
             return errno != EAGAIN && errno != EWOULDBLOCK; // EPIPE and the like: reader gone
         transfer.written += static_cast<std::size_t>(n);
