@@ -196,7 +196,7 @@ int Generate(const Request &request, Streams streams, const Messenger &messenger
 // failed.
 int CopyOut(int textFd, int fd)
 {
-    std::array<char, 65536> block;
+    std::array<char, blockSize> block;
     for (off_t at = 0;;) {
         const ssize_t got = ::pread(textFd, block.data(), block.size(), at);
         if (got < 0 && errno == EINTR)
