@@ -50,13 +50,21 @@ struct Run {
     QByteArray err;
 };
 
+// The program started directly (no shell), with the standard streams named in closed closed
+// in the child before exec, as `stampwell >&-` starts it.
 Run RunProgram(const QStringList &args, const QByteArray &input = {},
-               const QString &stdoutFile = {}, const QString &path = program)
+               const QString &stdoutFile = {}, const QString &path = program,
+               const QList<int> &closed = {})
 {
     QProcess process;
     process.setProcessEnvironment(Headless());
     if (!stdoutFile.isEmpty())
         process.setStandardOutputFile(stdoutFile);
+    if (!closed.isEmpty())
+        process.setChildProcessModifier([closed] {
+            for (const int fd : closed)
+                ::close(fd);
+        });
     process.start(path, args);
     process.write(input);
     process.closeWriteChannel();
@@ -209,7 +217,11 @@ private slots:
     void clockNoIdentifierCanHold();
     void fullDiskIsReported_data();
     void fullDiskIsReported();
-    void readerGoingAwayEndsTheRunQuietly();
+    void closedStandardStreams_data();
+    void closedStandardStreams();
+    void readerGoingAway_data();
+    void readerGoingAway();
+    void hostileProgramNameIsQuoted();
     void version4IdentifiersAreDistinct();
     void version7IncreaseAndCarryTheTime();
     void linksNoQt();
@@ -463,6 +475,10 @@ void TestCliProgram::badInput_data()
         "--copy cannot be used with --convert");
     row("--copy of more than a clipboard is for", {"--copy", "-C", "1000001"},
         "--copy takes at most 1000000 identifiers");
+    // ~100 GB of text if it were made: refused before anything is.
+    row("--copy of more text than a clipboard is for",
+        {"--copy", "-C", "1000000", "-f", "define", "--symbol", QString(100000, 'A')},
+        "--copy takes at most 128 MiB of text, and 1000000 lines of 100099 bytes are more");
     row("--no is --notify, abbreviated", {"--no"}, "--notify goes with --copy");
     row("--co is ambiguous", {"--co"},
         "option '--co' is ambiguous; possibilities: '--count' '--convert' '--copy'");
@@ -963,24 +979,82 @@ void TestCliProgram::fullDiskIsReported()
     QCOMPARE(run.exitCode, 1);
 }
 
-void TestCliProgram::readerGoingAwayEndsTheRunQuietly()
+void TestCliProgram::closedStandardStreams_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QList<int>>("closed");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("err"); // when standard error is open
+    QTest::addColumn<int>("lines");      // of standard output, when it is open
+    const QByteArray badOutput = "stampwell: write error: Bad file descriptor\n";
+    QTest::newRow("output closed")
+        << QStringList{"-f", "plain"} << QList<int>{1} << 1 << badOutput << 0;
+    // The text for the clipboard is held in a file of its own, which must not take the
+    // number of the closed output (and be copied into itself, endlessly).
+    QTest::newRow("output closed, --copy")
+        << QStringList{"--copy", "-C", "3", "-f", "plain"} << QList<int>{1} << 1 << badOutput << 0;
+    QTest::newRow("input closed, --convert")
+        << QStringList{"--convert", "-f", "plain"} << QList<int>{0} << 1
+        << QByteArray("stampwell: read error: Bad file descriptor\n") << 0;
+    QTest::newRow("input and error closed")
+        << QStringList{"-C", "3", "-f", "plain"} << QList<int>{0, 2} << 0 << QByteArray() << 3;
+}
+
+// As a parent that closed them starts it (`stampwell >&-`): a closed stream stays closed to
+// the program, whatever it opens on the way.
+void TestCliProgram::closedStandardStreams()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QList<int>, closed);
+    QFETCH(int, status);
+    QFETCH(QByteArray, err);
+    QFETCH(int, lines);
+    const Run run = RunProgram(args, {}, {}, program, closed);
+    QVERIFY2(!run.crashed, "the run did not end");
+    QCOMPARE(run.exitCode, status);
+    if (!closed.contains(2))
+        QCOMPARE(run.err, err);
+    if (!closed.contains(1))
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(Lines(plain4, lines)))
+                     .match(QString::fromLatin1(run.out))
+                     .hasMatch(),
+                 run.out.constData());
+}
+
+void TestCliProgram::readerGoingAway_data()
+{
+    QTest::addColumn<bool>("sigpipeIgnored");
+    QTest::addColumn<QByteArray>("err");
+    // As a shell leaves it: SIGPIPE ends the run at once, quietly, as it ends `yes`.
+    QTest::newRow("SIGPIPE at its default") << false << QByteArray();
+    // A parent that ignores SIGPIPE asks to hear of it as a failed write: as GNU tools, a
+    // message and status 1, among the statuses the manual names.
+    QTest::newRow("SIGPIPE ignored") << true << QByteArray("stampwell: write error: Broken pipe\n");
+}
+
+void TestCliProgram::readerGoingAway()
 {
     // As in `stampwell --count 9223372036854775807 | head -n 1`: the reader takes a line and
-    // goes; the run must end at once, with nothing said.
-    int out[2], err[2];
+    // goes; the run must end at once.
+    QFETCH(bool, sigpipeIgnored);
+    QFETCH(QByteArray, err);
+    int out[2], said[2];
     QCOMPARE(pipe2(out, O_CLOEXEC), 0);
-    QCOMPARE(pipe2(err, O_CLOEXEC), 0);
+    QCOMPARE(pipe2(said, O_CLOEXEC), 0);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_adddup2(&actions, said[1], 2);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
     sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE); // as a shell leaves it, whatever this test process does
+    if (!sigpipeIgnored)
+        sigaddset(&defaults, SIGPIPE); // as a shell leaves it, whatever this test process does
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    // An ignored signal stays ignored across exec: the parent's setting is the child's.
+    const auto previous = std::signal(SIGPIPE, sigpipeIgnored ? SIG_IGN : SIG_DFL);
     const QByteArray path = program.toLocal8Bit();
     char *const argv[] = {const_cast<char *>(path.constData()), const_cast<char *>("--count"),
                           const_cast<char *>("9223372036854775807"), nullptr};
@@ -988,8 +1062,9 @@ void TestCliProgram::readerGoingAwayEndsTheRunQuietly()
     const int spawned = posix_spawn(&child, path.constData(), &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    std::signal(SIGPIPE, previous);
     close(out[1]);
-    close(err[1]);
+    close(said[1]);
     QCOMPARE(spawned, 0);
 
     char line[39];
@@ -1007,12 +1082,34 @@ void TestCliProgram::readerGoingAwayEndsTheRunQuietly()
         waitpid(child, &status, 0);
         QFAIL("the run went on after its reader had gone");
     }
-    char said[256];
-    const ssize_t saidLength = read(err[0], said, sizeof said);
-    close(err[0]);
-    QCOMPARE(saidLength, ssize_t(0));
-    QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE,
-             qPrintable(QString("status %1").arg(status)));
+    QByteArray message(256, '\0');
+    const ssize_t saidLength = read(said[0], message.data(), message.size());
+    close(said[0]);
+    QCOMPARE(message.left(std::max<ssize_t>(saidLength, 0)), err);
+    if (sigpipeIgnored)
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 1,
+                 qPrintable(QString("status %1").arg(status)));
+    else
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE,
+                 qPrintable(QString("status %1").arg(status)));
+}
+
+// argv[0] starts every message: one with control characters is quoted as a typed value is, so
+// the message stays one line and leaves the terminal be; both programs alike.
+void TestCliProgram::hostileProgramNameIsQuoted()
+{
+    QTemporaryDir links;
+    QVERIFY(links.isValid());
+    for (const QString &path : {program, windowProgram}) {
+        const QString link = links.filePath(QFileInfo(path).fileName() + "\x1b]0;x\x07");
+        QVERIFY(QFile::link(path, link));
+        const Run run = RunProgram({"--bogus"}, {}, {}, link);
+        QCOMPARE(run.exitCode, 2);
+        const QByteArray shown = "$'" + QFileInfo(path).fileName().toLocal8Bit() + "\\033]0;x\\a'";
+        QCOMPARE(run.err, shown + ": unrecognized option '--bogus'\nTry '" + shown +
+                              " --help' for more information.\n");
+        QVERIFY2(IsTerminalSafe(run.err), run.err.constData());
+    }
 }
 
 void TestCliProgram::version4IdentifiersAreDistinct()
