@@ -10,10 +10,11 @@
 #include "identifiers/NameBased.h"
 #include "identifiers/Special.h"
 #include "platform/Messages.h"
+#include "platform/ProgramName.h"
+#include "text/ErrnoText.h"
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,12 +35,10 @@ using std::string_view;
 
 constexpr string_view product = stampwell::version::ProductTitle;
 
-// The name messages start with: the program's file name as it was started, without its folder.
-string_view BaseName(int argc, const char *const argv[])
+// The name messages start with.
+std::string ProgramName(int argc, const char *const argv[])
 {
-    const string_view path = argc > 0 && argv[0] != nullptr ? argv[0] : "";
-    const string_view base = path.substr(path.rfind('/') + 1);
-    return base.empty() ? "stampwell" : base;
+    return platform::ProgramName(argc > 0 ? argv[0] : nullptr, "stampwell");
 }
 
 // The arguments split into the toolkit's (with their values) and the command line's.
@@ -152,9 +151,10 @@ Reading identifiers back:
 
 Onto the desktop's clipboard:
       --copy            put what is written on the clipboard too (one identifier
-                          without its line end); exit once it is there.
-                          It takes at most )" +
-             std::to_string(maxCopiedCount) + R"( identifiers
+                          without its line end; at most )" +
+             std::to_string(maxCopiedCount) + R"( identifiers and
+                          )" +
+             std::to_string(maxCopiedMebibytes) + R"( MiB of text); exit once it is there
       --notify          with --copy: a desktop notification says it was copied
 
   -h, --help            show this help and exit
@@ -237,7 +237,7 @@ int GenerateAndCopy(const Request &request, Streams streams, const Messenger &me
 // failed.
 int CopyOut(int textFd, int fd)
 {
-    std::array<char, 65536> block;
+    std::array<char, blockSize> block;
     for (off_t at = 0;;) {
         const ssize_t got = ::pread(textFd, block.data(), block.size(), at);
         if (got < 0 && errno == EINTR)
@@ -256,8 +256,7 @@ int GenerateAndCopy(const Request &request, Streams streams, const Messenger &me
 {
     const int text = ::memfd_create("stampwell-copy", MFD_CLOEXEC);
     if (text < 0) {
-        messenger.Say("cannot hold the text for the clipboard: " +
-                      std::string(std::strerror(errno)));
+        messenger.Say("cannot hold the text for the clipboard: " + text::ErrnoText(errno));
         return 1;
     }
     Streams toMemory = streams;
@@ -276,8 +275,7 @@ int GenerateAndCopy(const Request &request, Streams streams, const Messenger &me
     const void *mapped = ::mmap(nullptr, std::size_t(size), PROT_READ, MAP_PRIVATE, text, 0);
     ::close(text);
     if (mapped == MAP_FAILED) {
-        messenger.Say("cannot hold the text for the clipboard: " +
-                      std::string(std::strerror(errno)));
+        messenger.Say("cannot hold the text for the clipboard: " + text::ErrnoText(errno));
         return 1;
     }
     std::string_view copied(static_cast<const char *>(mapped), std::size_t(size));
@@ -330,7 +328,7 @@ int RunOwn(const std::vector<const char *> &args, Streams streams, const Messeng
 
 int Run(int argc, const char *const argv[], Streams streams)
 {
-    const Messenger messenger(BaseName(argc, argv), streams.err);
+    const Messenger messenger(ProgramName(argc, argv), streams.err);
     const Split split = SplitArguments(argc, argv);
     if (split.firstToolkit.empty())
         return RunOwn(split.own, streams, messenger, false);
@@ -346,7 +344,7 @@ std::optional<int> RunIfCommandLine(int argc, const char *const argv[], Streams 
     const Split split = SplitArguments(argc, argv);
     if (split.own.empty())
         return std::nullopt;
-    const Messenger messenger(BaseName(argc, argv), streams.err);
+    const Messenger messenger(ProgramName(argc, argv), streams.err);
     if (split.firstToolkit.empty())
         return RunOwn(split.own, streams, messenger, true);
     // Mixed: the command line's own faults first, then the mixing itself.

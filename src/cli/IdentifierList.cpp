@@ -1,5 +1,7 @@
 #include "cli/IdentifierList.h"
 
+#include "cli/Output.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -108,9 +110,8 @@ void ForEachEntry(string_view text, const std::function<void(const Entry &)> &ea
 
 int ForEachLine(int fd, const std::function<bool(string_view, std::uint64_t)> &each)
 {
-    constexpr std::size_t readSize = 64 * 1024;
     std::string pending; // the start of a line whose end has not come yet
-    std::vector<char> chunk(readSize);
+    std::vector<char> chunk(blockSize);
     std::uint64_t number = 1;
     for (;;) {
         const ssize_t got = ::read(fd, chunk.data(), chunk.size());

@@ -4,10 +4,8 @@
 #include "cli/IdentifierList.h"
 #include "cli/Quoting.h"
 #include "identifiers/Inspect.h"
-#include "platform/Messages.h"
+#include "text/ErrnoText.h"
 
-#include <array>
-#include <cerrno>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -18,13 +16,6 @@ namespace cli {
 namespace {
 
 using std::string_view;
-
-std::string SystemText(int error)
-{
-    std::array<char, 256> text{};
-    platform::FormatMessage(platform::HResultFromErrno(error), text.data(), text.size());
-    return text.data();
-}
 
 // Where an entry came from: "line 3" of standard input, or "argument 2" of the identifiers
 // given as arguments.
@@ -58,7 +49,7 @@ int Finish(BufferedOutput &out, int readError, bool anyInvalid, const Messenger 
     if (!out.Flush())
         return WriteFailure(out.Error(), messenger);
     if (readError != 0) {
-        messenger.Say("read error: " + SystemText(readError));
+        messenger.Say("read error: " + text::ErrnoText(readError));
         return 1;
     }
     return anyInvalid ? 1 : 0;
@@ -162,9 +153,7 @@ void WriteJsonFacts(BufferedOutput &out, const std::optional<identifiers::GuidOc
 
 int WriteFailure(int error, const Messenger &messenger)
 {
-    if (error == EPIPE)
-        return 141;
-    messenger.Say("write error: " + SystemText(error));
+    messenger.Say("write error: " + text::ErrnoText(error));
     return 1;
 }
 

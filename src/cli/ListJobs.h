@@ -11,8 +11,9 @@ namespace cli {
 int ConvertIdentifiers(const Request &request, Streams streams, const Messenger &messenger);
 int InspectIdentifiers(const Request &request, Streams streams, const Messenger &messenger);
 
-// The ending of a failed write to standard output: quiet when the reader went away (status
-// 141, as a shell reports a pipe's writer ended by SIGPIPE), else a message and status 1.
+// The ending of a failed write to standard output: a message and status 1. A reader that went
+// away ends the program by SIGPIPE before this, quietly, unless whoever started it ignores
+// SIGPIPE and so asks to hear of it as a failed write (EPIPE), as GNU tools then say it.
 int WriteFailure(int error, const Messenger &messenger);
 
 } // namespace cli

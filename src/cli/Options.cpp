@@ -151,6 +151,7 @@ enum class Given {
     NoNamespace,
     NoName,
     CopyTooMany,
+    CopyTooLong,
 };
 
 // One rule of the options: what is given, the runs it goes with, and what is said when it is
@@ -175,6 +176,9 @@ constexpr string_view oneFromAName =
     "--count cannot be used with {run}: a name gives one identifier";
 constexpr string_view symbolDeclares =
     "--symbol names what -f define or -f c declares; the other forms declare nothing";
+
+constexpr string_view copyTooLong =
+    "--copy takes at most {mebibytes} MiB of text, and {count} lines of {line} bytes are more";
 
 // clang-format off
 constexpr std::array rules{
@@ -204,6 +208,7 @@ constexpr std::array rules{
     // Values that do not go together.
     Rule{Given::SymbolOfNoDeclaration,   nowhere,          symbolDeclares},
     Rule{Given::CopyTooMany,             nowhere,          "--copy takes at most {most} identifiers"},
+    Rule{Given::CopyTooLong,             nowhere,          copyTooLong},
 };
 // clang-format on
 
@@ -468,8 +473,19 @@ private:
             return when(!haveName_, "--name");
         case Given::CopyTooMany:
             return when(request.copy && request.count > maxCopiedCount, "--copy");
+        case Given::CopyTooLong:
+            return when(request.copy && request.count * LongestLine() > maxCopiedBytes, "--copy");
         }
         return std::nullopt;
+    }
+
+    // The longest line the identifiers asked for take, line end and numbered symbol included.
+    std::uint64_t LongestLine() const
+    {
+        const Request &request = result_.request;
+        const bool numbered = !request.style.name.empty() && request.count > 1;
+        return identifiers::GuidTextLength(request.style) + 1 +
+               (numbered ? NumberedSymbol("", request.count).size() : 0);
     }
 
     // The rule's message with its blanks filled in.
@@ -481,6 +497,9 @@ private:
             {"{run}", run},
             {"{namespaces}", NamespaceChoices()},
             {"{most}", std::to_string(maxCopiedCount)},
+            {"{mebibytes}", std::to_string(maxCopiedMebibytes)},
+            {"{count}", std::to_string(result_.request.count)},
+            {"{line}", std::to_string(LongestLine())},
         };
         std::string message(otherwise);
         for (const auto &[blank, value] : blanks)

@@ -34,9 +34,12 @@ struct ParseResult {
     std::string error; // empty when the options are sound
 };
 
-// The most identifiers --copy puts on the clipboard at once (a clipboard is for pasting, and
-// the text is held in memory until something else is copied).
+// The most --copy puts on the clipboard at once, in identifiers and in bytes of text (a long
+// --symbol makes long lines): a clipboard is for pasting, and the text is held in memory until
+// something else is copied.
 inline constexpr std::uint64_t maxCopiedCount = 1000000;
+inline constexpr std::uint64_t maxCopiedMebibytes = 128;
+inline constexpr std::uint64_t maxCopiedBytes = maxCopiedMebibytes << 20;
 
 // Reads args (the arguments after the program's name; they must outlive the request, whose
 // strings point into them).

@@ -1,6 +1,6 @@
 #include "platform/Messages.h"
 
-#include "platform/SystemServices.h"
+#include "text/ErrnoText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,6 +32,13 @@ const char *TextFor(HResult status)
         if (message.status == status)
             return message.text;
     }
+    const auto bits = static_cast<std::uint32_t>(status);
+    if ((bits & facilityMask) == posixFailure) {
+        // Views of the C library's own strings, which end with a NUL.
+        const std::string_view description =
+            text::ErrnoDescription(static_cast<int>(bits & 0xFFFFu));
+        return description.empty() ? nullptr : description.data();
+    }
     return nullptr;
 }
 
@@ -41,20 +48,11 @@ std::size_t FormatMessage(HResult status, char *buffer, std::size_t size)
 {
     if (buffer == nullptr || size == 0)
         return 0;
-    buffer[0] = '\0';
-    if (const char *text = TextFor(status)) {
-        const std::size_t length = std::min(std::strlen(text), size - 1);
-        std::memcpy(buffer, text, length);
-        buffer[length] = '\0';
-        return length;
-    }
-    const auto bits = static_cast<std::uint32_t>(status);
-    const int error = static_cast<int>(bits & 0xFFFFu);
-    // errno 0 means "no error"; its C library text ("Success") would contradict a failure
-    // status, so that status has no text.
-    if ((bits & facilityMask) == posixFailure && error != 0)
-        return detail::SystemErrorText(error, buffer, size);
-    return 0;
+    const char *text = TextFor(status);
+    const std::size_t length = text != nullptr ? std::min(std::strlen(text), size - 1) : 0;
+    std::memcpy(buffer, text != nullptr ? text : "", length);
+    buffer[length] = '\0';
+    return length;
 }
 
 } // namespace platform

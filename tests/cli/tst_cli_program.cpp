@@ -63,13 +63,21 @@ struct Run {
     QByteArray err;
 };
 
+// The program started directly (no shell), with the standard streams named in closed closed
+// in the child before exec, as `stampwell >&-` starts it.
 Run RunProgram(const QStringList &args, const QByteArray &input = {},
-               const QString &stdoutFile = {}, const QString &path = program)
+               const QString &stdoutFile = {}, const QString &path = program,
+               const QList<int> &closed = {})
 {
     QProcess process;
     process.setProcessEnvironment(Headless());
     if (!stdoutFile.isEmpty())
         process.setStandardOutputFile(stdoutFile);
+    if (!closed.isEmpty())
+        process.setChildProcessModifier([closed] {
+            for (const int fd : closed)
+                ::close(fd);
+        });
     if (path == program && !emulator.isEmpty())
         process.start(emulator, QStringList{path} + args);
     else
@@ -234,7 +242,11 @@ private slots:
     void clockNoIdentifierCanHold();
     void fullDiskIsReported_data();
     void fullDiskIsReported();
-    void readerGoingAwayEndsTheRunQuietly();
+    void closedStandardStreams_data();
+    void closedStandardStreams();
+    void readerGoingAway_data();
+    void readerGoingAway();
+    void hostileProgramNameIsQuoted();
     void version4IdentifiersAreDistinct();
     void version7IncreaseAndCarryTheTime();
     void linksNoQt();
@@ -488,6 +500,10 @@ void TestCliProgram::badInput_data()
         "--copy cannot be used with --convert");
     row("--copy of more than a clipboard is for", {"--copy", "-C", "1000001"},
         "--copy takes at most 1000000 identifiers");
+    // ~100 GB of text if it were made: refused before anything is.
+    row("--copy of more text than a clipboard is for",
+        {"--copy", "-C", "1000000", "-f", "define", "--symbol", QString(100000, 'A')},
+        "--copy takes at most 128 MiB of text, and 1000000 lines of 100099 bytes are more");
     row("--no is --notify, abbreviated", {"--no"}, "--notify goes with --copy");
     row("--co is ambiguous", {"--co"},
         "option '--co' is ambiguous; possibilities: '--count' '--convert' '--copy'");
@@ -519,6 +535,8 @@ void TestCliProgram::badInput()
     QFETCH(QStringList, args);
     QFETCH(QByteArray, message);
     QFETCH(bool, windowProgramToo);
+    if (windowsProgram && args.join(' ').size() > 32000)
+        QSKIP("a Windows command line holds at most 32767 characters");
     const Run run = RunProgram(args);
     QVERIFY(!run.crashed);
     QCOMPARE(run.err, BadInput(message));
@@ -1028,24 +1046,94 @@ void TestCliProgram::fullDiskIsReported()
     QCOMPARE(run.exitCode, 1);
 }
 
-void TestCliProgram::readerGoingAwayEndsTheRunQuietly()
+void TestCliProgram::closedStandardStreams_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QList<int>>("closed");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("err"); // when standard error is open
+    QTest::addColumn<int>("lines");      // of standard output, when it is open
+    const QByteArray badOutput = "stampwell: write error: Bad file descriptor\n";
+    QTest::newRow("output closed")
+        << QStringList{"-f", "plain"} << QList<int>{1} << 1 << badOutput << 0;
+    // The text for the clipboard is held in a file of its own, which must not take the
+    // number of the closed output (and be copied into itself, endlessly).
+    QTest::newRow("output closed, --copy")
+        << QStringList{"--copy", "-C", "3", "-f", "plain"} << QList<int>{1} << 1 << badOutput << 0;
+    QTest::newRow("input closed, --convert")
+        << QStringList{"--convert", "-f", "plain"} << QList<int>{0} << 1
+        << QByteArray("stampwell: read error: Bad file descriptor\n") << 0;
+    QTest::newRow("input and error closed")
+        << QStringList{"-C", "3", "-f", "plain"} << QList<int>{0, 2} << 0 << QByteArray() << 3;
+}
+
+// As a parent that closed them starts it (`stampwell >&-`): a closed stream stays closed to
+// the program, whatever it opens on the way.
+void TestCliProgram::closedStandardStreams()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QList<int>, closed);
+    QFETCH(int, status);
+    QFETCH(QByteArray, err);
+    QFETCH(int, lines);
+    const Run run = RunProgram(args, {}, {}, program, closed);
+    QVERIFY2(!run.crashed, "the run did not end");
+    QCOMPARE(run.exitCode, status);
+    if (windowsProgram && !err.isEmpty()) {
+        // The same failure, said in Windows' words for it (its message table's, which differ
+        // between Wine and Windows).
+        const QByteArray failure = err.left(err.indexOf("error: ") + 7);
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(
+                                        QRegularExpression::escape(failure) + "[A-Z][^\\n]*\\.\\n"))
+                     .match(QString::fromUtf8(run.err))
+                     .hasMatch(),
+                 run.err.constData());
+    } else if (!closed.contains(2)) {
+        QCOMPARE(run.err, err);
+    }
+    if (!closed.contains(1))
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(Lines(plain4, lines)))
+                     .match(QString::fromLatin1(run.out))
+                     .hasMatch(),
+                 run.out.constData());
+}
+
+void TestCliProgram::readerGoingAway_data()
+{
+    QTest::addColumn<bool>("sigpipeIgnored");
+    QTest::addColumn<QByteArray>("err");
+    // As a shell leaves it: SIGPIPE ends the run at once, quietly, as it ends `yes`.
+    QTest::newRow("SIGPIPE at its default") << false << QByteArray();
+    // A parent that ignores SIGPIPE asks to hear of it as a failed write: as GNU tools, a
+    // message and status 1, among the statuses the manual names.
+    QTest::newRow("SIGPIPE ignored") << true << QByteArray("stampwell: write error: Broken pipe\n");
+}
+
+void TestCliProgram::readerGoingAway()
 {
     // As in `stampwell --count 9223372036854775807 | head -n 1`: the reader takes a line and
-    // goes; the run must end at once, with nothing said.
-    int out[2], err[2];
+    // goes; the run must end at once.
+    QFETCH(bool, sigpipeIgnored);
+    QFETCH(QByteArray, err);
+    if (windowsProgram && sigpipeIgnored)
+        QSKIP("Windows has no SIGPIPE to ignore");
+    int out[2], said[2];
     QCOMPARE(pipe2(out, O_CLOEXEC), 0);
-    QCOMPARE(pipe2(err, O_CLOEXEC), 0);
+    QCOMPARE(pipe2(said, O_CLOEXEC), 0);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_adddup2(&actions, said[1], 2);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
     sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE); // as a shell leaves it, whatever this test process does
+    if (!sigpipeIgnored)
+        sigaddset(&defaults, SIGPIPE); // as a shell leaves it, whatever this test process does
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    // An ignored signal stays ignored across exec: the parent's setting is the child's.
+    const auto previous = std::signal(SIGPIPE, sigpipeIgnored ? SIG_IGN : SIG_DFL);
     // Through the emulator when there is one (wine stampwell.exe).
     const QByteArray launcher = emulator.toLocal8Bit(), path = program.toLocal8Bit();
     std::vector<char *> argv;
@@ -1058,8 +1146,9 @@ void TestCliProgram::readerGoingAwayEndsTheRunQuietly()
     const int spawned = posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    std::signal(SIGPIPE, previous);
     close(out[1]);
-    close(err[1]);
+    close(said[1]);
     QCOMPARE(spawned, 0);
 
     char line[39];
@@ -1077,15 +1166,38 @@ void TestCliProgram::readerGoingAwayEndsTheRunQuietly()
         waitpid(child, &status, 0);
         QFAIL("the run went on after its reader had gone");
     }
-    char said[256];
-    const ssize_t saidLength = read(err[0], said, sizeof said);
-    close(err[0]);
-    QCOMPARE(saidLength, ssize_t(0));
-    // Windows has no SIGPIPE: the write that fails ends the run with the status a shell shows
-    // for that signal.
-    QVERIFY2(windowsProgram ? WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGPIPE
-                            : WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE,
-             qPrintable(QString("status %1").arg(status)));
+    QByteArray message(256, '\0');
+    const ssize_t saidLength = read(said[0], message.data(), message.size());
+    close(said[0]);
+    QCOMPARE(message.left(std::max<ssize_t>(saidLength, 0)), err);
+    if (windowsProgram) // no SIGPIPE: the failed write ends the run as the signal would
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGPIPE,
+                 qPrintable(QString("status %1").arg(status)));
+    else if (sigpipeIgnored)
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 1,
+                 qPrintable(QString("status %1").arg(status)));
+    else
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE,
+                 qPrintable(QString("status %1").arg(status)));
+}
+
+// argv[0] starts every message: one with control characters is quoted as a typed value is, so
+// the message stays one line and leaves the terminal be; both programs alike.
+void TestCliProgram::hostileProgramNameIsQuoted()
+{
+    SKIP_ON_WINDOWS("Windows' file names cannot hold control characters");
+    QTemporaryDir links;
+    QVERIFY(links.isValid());
+    for (const QString &path : {program, windowProgram}) {
+        const QString link = links.filePath(QFileInfo(path).fileName() + "\x1b]0;x\x07");
+        QVERIFY(QFile::link(path, link));
+        const Run run = RunProgram({"--bogus"}, {}, {}, link);
+        QCOMPARE(run.exitCode, 2);
+        const QByteArray shown = "$'" + QFileInfo(path).fileName().toLocal8Bit() + "\\033]0;x\\a'";
+        QCOMPARE(run.err, shown + ": unrecognized option '--bogus'\nTry '" + shown +
+                              " --help' for more information.\n");
+        QVERIFY2(IsTerminalSafe(run.err), run.err.constData());
+    }
 }
 
 void TestCliProgram::version4IdentifiersAreDistinct()

@@ -4,8 +4,8 @@
 // user32.dll, which has the clipboard and the windows, is loaded only here: a run without
 // --copy does not pay for setting up the window system (much of a start under Wine).
 #include "cli/ClipboardHandOver.h"
-#include "platform/windows/SystemErrors.h"
-#include "platform/windows/Utf16.h"
+#include "text/windows/SystemErrors.h"
+#include "text/windows/Utf16.h"
 
 #include <chrono>
 #include <cstring>
@@ -23,7 +23,7 @@ constexpr auto busyPause = std::chrono::milliseconds(20);
 
 std::string SystemWords(DWORD code)
 {
-    const std::string words = platform::windows::SystemErrorWords(code);
+    const std::string words = text::windows::SystemErrorWords(code);
     return words.empty() ? "system error " + std::to_string(code) : words;
 }
 
@@ -78,7 +78,7 @@ private:
 // The text as CF_UNICODETEXT wants it: UTF-16 in movable global memory, NUL-terminated.
 HGLOBAL UnicodeText(std::string_view text)
 {
-    const std::wstring wide = platform::windows::Utf16(text);
+    const std::wstring wide = text::windows::Utf16(text);
     const HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t));
     if (memory == nullptr)
         return nullptr;

@@ -3,12 +3,13 @@
 #include "cli/windows/Console.h"
 
 #include "cli/Output.h"
-#include "platform/windows/SystemErrors.h"
-#include "platform/windows/Utf16.h"
+#include "text/windows/SystemErrors.h"
+#include "text/windows/Utf16.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <io.h>
 #include <memory>
@@ -35,7 +36,7 @@ std::size_t PieceEnd(std::string_view text)
 
 int Failure()
 {
-    return platform::windows::ErrnoFromSystemError(::GetLastError());
+    return text::windows::ErrnoFromSystemError(::GetLastError());
 }
 
 int WriteBytes(HANDLE handle, const char *data, std::size_t size)
@@ -57,7 +58,7 @@ int WriteWide(HANDLE console, std::string_view text)
 {
     while (!text.empty()) {
         const std::size_t end = PieceEnd(text);
-        const std::wstring wide = platform::windows::Utf16(text.substr(0, end));
+        const std::wstring wide = text::windows::Utf16(text.substr(0, end));
         for (std::size_t at = 0; at < wide.size();) {
             DWORD written = 0;
             if (!::WriteConsoleW(console, wide.data() + at, DWORD(wide.size() - at), &written,
@@ -86,9 +87,14 @@ int WriteRaw(int fd, const char *data, std::size_t size)
         knownIsConsole = ::GetConsoleMode(handle, &mode) != 0;
         known = handle;
     }
-    if (knownIsConsole)
-        return WriteWide(handle, {data, size});
-    return WriteBytes(handle, data, size);
+    const int error =
+        knownIsConsole ? WriteWide(handle, {data, size}) : WriteBytes(handle, data, size);
+    // The reader has gone (`stampwell | more`, quit early). Windows has no SIGPIPE to end the
+    // run, so it ends here as the signal ends it on Linux: at once, quietly, with the status a
+    // shell shows for that signal (128 + 13).
+    if (error == EPIPE)
+        std::_Exit(141);
+    return error;
 }
 
 } // namespace windows

@@ -4,7 +4,7 @@
 #include "cli/ListJobs.h"
 #include "cli/windows/Console.h"
 #include "platform/Messages.h"
-#include "platform/windows/SystemErrors.h"
+#include "text/windows/SystemErrors.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -25,14 +25,14 @@ int HeldTextFile()
     wchar_t path[MAX_PATH + 1];
     if (::GetTempPathW(MAX_PATH + 1, folder) == 0 ||
         ::GetTempFileNameW(folder, L"stw", 0, path) == 0) {
-        errno = platform::windows::ErrnoFromSystemError(::GetLastError());
+        errno = text::windows::ErrnoFromSystemError(::GetLastError());
         return -1;
     }
     const HANDLE file =
         ::CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
                       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        errno = platform::windows::ErrnoFromSystemError(::GetLastError());
+        errno = text::windows::ErrnoFromSystemError(::GetLastError());
         ::DeleteFileW(path);
         return -1;
     }

@@ -4,7 +4,8 @@
 // (Console.cpp), the readers take LF and CRLF alike.
 #include "cli/CommandLine.h"
 #include "cli/Output.h"
-#include "platform/windows/Utf16.h"
+#include "platform/StandardStreams.h"
+#include "text/windows/Utf16.h"
 
 #include <cstdio>
 #include <exception>
@@ -28,18 +29,19 @@ std::string ProgramName(const wchar_t *startedAs)
         if (tail == L".exe")
             name.remove_suffix(4);
     }
-    return name.empty() ? "stampwell" : platform::windows::Utf8(name);
+    return name.empty() ? "stampwell" : text::windows::Utf8(name);
 }
 
 } // namespace
 
 int wmain(int argc, wchar_t *argv[])
 {
+    platform::OccupyClosedStandardStreams();
     for (FILE *stream : {stdin, stdout, stderr})
         _setmode(_fileno(stream), _O_BINARY);
     std::vector<std::string> args{ProgramName(argc > 0 ? argv[0] : nullptr)};
     for (int i = 1; i < argc; ++i)
-        args.push_back(platform::windows::Utf8(argv[i]));
+        args.push_back(text::windows::Utf8(argv[i]));
     std::vector<const char *> pointers;
     for (const std::string &arg : args)
         pointers.push_back(arg.c_str());

@@ -1,12 +1,9 @@
-// Linux: random bytes from getrandom(2), error texts from the C library.
+// Linux: random bytes from getrandom(2).
 #include "platform/SystemServices.h"
 
 #include "platform/KernelRandom.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <string.h> // strerrordesc_np (GNU)
 #include <sys/random.h>
 
 namespace platform::detail {
@@ -29,15 +26,6 @@ int FillFromKernel(void *buffer, std::size_t size, RandomRead read)
 int SystemEntropy(void *buffer, std::size_t size)
 {
     return FillFromKernel(buffer, size, &::getrandom);
-}
-
-std::size_t SystemErrorText(int error, char *buffer, std::size_t size)
-{
-    const char *text = strerrordesc_np(error); // untranslated; nullptr for unknown numbers
-    const std::size_t length = text != nullptr ? std::min(std::strlen(text), size - 1) : 0;
-    std::memcpy(buffer, text != nullptr ? text : "", length);
-    buffer[length] = '\0';
-    return length;
 }
 
 } // namespace platform::detail

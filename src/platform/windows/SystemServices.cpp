@@ -1,14 +1,9 @@
-// Windows: random bytes from the system-preferred generator of CNG (BCryptGenRandom), error
-// texts from the system's message table (FormatMessageW).
+// Windows: random bytes from the system-preferred generator of CNG (BCryptGenRandom).
 #include "platform/SystemServices.h"
-
-#include "platform/windows/SystemErrors.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
-#include <string>
 // clang-format off
 #include <windows.h>
 #include <bcrypt.h>
@@ -28,19 +23,6 @@ int SystemEntropy(void *buffer, std::size_t size)
         size -= piece;
     }
     return 0;
-}
-
-std::size_t SystemErrorText(int error, char *buffer, std::size_t size)
-{
-    const DWORD code = windows::SystemErrorFromErrno(error);
-    std::string text = code != 0 ? windows::SystemErrorWords(code) : std::string();
-    if (text.empty()) // no system error says it: the C runtime's words
-        if (const char *words = std::strerror(error))
-            text = words;
-    const std::size_t length = std::min(text.size(), size - 1);
-    std::memcpy(buffer, text.data(), length);
-    buffer[length] = '\0';
-    return length;
 }
 
 } // namespace platform::detail

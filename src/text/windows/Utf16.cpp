@@ -1,9 +1,9 @@
-#include "platform/windows/Utf16.h"
+#include "text/windows/Utf16.h"
 
 #include <climits>
 #include <windows.h>
 
-namespace platform::windows {
+namespace text::windows {
 
 std::wstring Utf16(std::string_view utf8)
 {
@@ -34,4 +34,4 @@ std::string Utf8(std::wstring_view utf16)
     return utf8;
 }
 
-} // namespace platform::windows
+} // namespace text::windows

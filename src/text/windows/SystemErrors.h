@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace platform::windows {
+namespace text::windows {
 
 // The errno value for a system error code (GetLastError()); EIO for one without a match.
 int ErrnoFromSystemError(unsigned long code);
@@ -15,4 +15,4 @@ unsigned long SystemErrorFromErrno(int error);
 // without the line end; empty when the system has none.
 std::string SystemErrorWords(unsigned long code);
 
-} // namespace platform::windows
+} // namespace text::windows

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace platform::windows {
+namespace text::windows {
 
 std::wstring Utf16(std::string_view utf8);
 std::string Utf8(std::wstring_view utf16);
 
-} // namespace platform::windows
+} // namespace text::windows

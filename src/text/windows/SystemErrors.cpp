@@ -1,11 +1,11 @@
-#include "platform/windows/SystemErrors.h"
+#include "text/windows/SystemErrors.h"
 
-#include "platform/windows/Utf16.h"
+#include "text/windows/Utf16.h"
 
 #include <cerrno>
 #include <windows.h>
 
-namespace platform::windows {
+namespace text::windows {
 
 namespace {
 
@@ -62,4 +62,4 @@ std::string SystemErrorWords(unsigned long code)
     return text;
 }
 
-} // namespace platform::windows
+} // namespace text::windows
