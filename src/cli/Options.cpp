@@ -1,6 +1,7 @@
 #include "cli/Options.h"
 
 #include "cli/Quoting.h"
+#include "identifiers/GuidReader.h"
 #include "identifiers/NameBased.h"
 
 #include <array>
