@@ -7,9 +7,13 @@
 
 #include <array>
 #include <cerrno>
+#include <fcntl.h>
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace cli {
 
@@ -25,27 +29,69 @@ std::string SystemText(int error)
 }
 
 // Where an entry came from: "line 3" of standard input, or "argument 2" of the identifiers
-// given as arguments.
+// given as arguments. told: what is wrong with it has been said already.
 struct Place {
     bool argument;
     std::uint64_t number;
+    bool told = false;
     std::string Text() const { return (argument ? "argument " : "line ") + std::to_string(number); }
 };
+
+// The style an identifier read is written in: the request's, with a DEFINE_GUID's own symbol
+// kept in the define form unless --symbol gives one.
+identifiers::GuidStyle StyleFor(const Request &request, string_view symbol)
+{
+    identifiers::GuidStyle style = request.style;
+    if (style.form == identifiers::GuidForm::Define &&
+        style.name == identifiers::defaultDefineName && !symbol.empty())
+        style.name = symbol;
+    return style;
+}
+
+// Whether arg names something in the file system.
+bool NamesFile(string_view arg)
+{
+    struct stat status{};
+    return ::stat(std::string(arg).c_str(), &status) == 0;
+}
+
+// Hands the entries of an argument to each. An argument that is not all identifiers but names
+// a file is one entry, and the message says how to read the file.
+template <typename Each>
+void ArgumentEntries(const Request &request, std::size_t i, const Messenger &messenger, Each each)
+{
+    const string_view arg = request.ids[i];
+    std::vector<Entry> entries;
+    bool allRead = true;
+    ForEachEntry(arg, [&](const Entry &entry) {
+        entries.push_back(entry);
+        allRead = allRead && entry.octets.has_value();
+    });
+    if (!allRead && NamesFile(arg)) {
+        const std::string program(messenger.Program());
+        const std::string job = request.job == Request::Inspect ? " --inspect" : " --convert";
+        messenger.Say("argument " + std::to_string(i + 1) + ": " + Quoted(arg) +
+                      " is not an identifier; to read the file: " + program + job + " < " +
+                      Quoted(arg) + ", or " + program + " --extract " + Quoted(arg));
+        return each(Entry{arg, std::nullopt, {}}, Place{true, i + 1, true});
+    }
+    for (const Entry &entry : entries)
+        each(entry, Place{true, i + 1});
+}
 
 // Hands every entry to each with its place: the arguments when there are any, else standard
 // input, until the output fails. 0, or the errno of a failed read.
 template <typename Each>
-int ForEachGivenEntry(const Request &request, int in, const BufferedOutput &out, Each each)
+int ForEachGivenEntry(const Request &request, int in, const BufferedOutput &out,
+                      const Messenger &messenger, Each each)
 {
     if (!request.ids.empty()) {
         for (std::size_t i = 0; i < request.ids.size() && out.Error() == 0; ++i)
-            ForEachEntry(request.ids[i], [&](const Entry &entry) {
-                each(entry, Place{true, i + 1});
-            });
+            ArgumentEntries(request, i, messenger, each);
         return 0;
     }
-    return ForEachLine(in, [&](string_view line, std::uint64_t number) {
-        ForEachEntry(line, [&](const Entry &entry) { each(entry, Place{false, number}); });
+    return ForEachEntryIn(in, [&](const Entry &entry, std::uint64_t number) {
+        each(entry, Place{false, number});
         return out.Error() == 0;
     });
 }
@@ -143,15 +189,18 @@ int ConvertIdentifiers(const Request &request, Streams streams, const Messenger 
     BufferedOutput out(streams.out);
     const std::size_t lineLength = identifiers::GuidTextLength(request.style) + 1;
     bool anyInvalid = false;
-    const int readError =
-        ForEachGivenEntry(request, streams.in, out, [&](const Entry &entry, const Place &place) {
+    const int readError = ForEachGivenEntry(
+        request, streams.in, out, messenger, [&](const Entry &entry, const Place &place) {
             if (!entry.octets) {
                 anyInvalid = true;
-                messenger.Say(place.Text() + ": " + Quoted(entry.text) + " is not an identifier");
+                if (!place.told)
+                    messenger.Say(place.Text() + ": " + Quoted(entry.text) +
+                                  " is not an identifier");
                 return;
             }
-            char *at = out.Reserve(lineLength);
-            at = identifiers::WriteGuid(at, entry.octets->data(), request.style);
+            const identifiers::GuidStyle style = StyleFor(request, entry.symbol);
+            char *at = out.Reserve(style.name.size() + lineLength);
+            at = identifiers::WriteGuid(at, entry.octets->data(), style);
             *at++ = '\n';
             out.Commit(at);
         });
@@ -165,8 +214,8 @@ int InspectIdentifiers(const Request &request, Streams streams, const Messenger 
     bool first = true;
     if (request.json)
         out.Write("[");
-    const int readError =
-        ForEachGivenEntry(request, streams.in, out, [&](const Entry &entry, const Place &) {
+    const int readError = ForEachGivenEntry(
+        request, streams.in, out, messenger, [&](const Entry &entry, const Place &) {
             anyInvalid = anyInvalid || !entry.octets;
             const std::optional<identifiers::GuidFacts> facts =
                 entry.octets ? std::optional(identifiers::Inspect(*entry.octets)) : std::nullopt;
@@ -201,6 +250,84 @@ int InspectIdentifiers(const Request &request, Streams streams, const Messenger 
     if (request.json)
         out.Write(first ? "]\n" : "\n]\n");
     return Finish(out, readError, anyInvalid, messenger);
+}
+
+namespace {
+
+// Reads the files named (standard input for "-" or none), each with read; a file that cannot
+// be opened or read is named with the reason, as grep names it, and the rest go on. 1 when
+// one could not be read, else 0.
+template <typename Read>
+int ForEachFile(const Request &request, Streams streams, const BufferedOutput &out,
+                const Messenger &messenger, Read read)
+{
+    static constexpr string_view standardInput = "-";
+    const std::vector<string_view> files =
+        request.ids.empty() ? std::vector<string_view>{standardInput} : request.ids;
+    int status = 0;
+    for (const string_view file : files) {
+        if (out.Error() != 0)
+            break;
+        const bool isStandardInput = file == standardInput;
+        const int fd = isStandardInput ? streams.in
+                                       : ::open(std::string(file).c_str(), O_RDONLY | O_CLOEXEC);
+        const int error = fd < 0 ? errno : read(fd);
+        if (!isStandardInput && fd >= 0)
+            ::close(fd);
+        if (error != 0) {
+            messenger.Say((isStandardInput ? "standard input" : Quoted(file)) + ": " +
+                          SystemText(error));
+            status = 1;
+        }
+    }
+    return status;
+}
+
+// The text an identifier found is rewritten with. A DEFINE_GUID written again as one keeps
+// what followed it: its ';' when it had one, and none when it had none.
+std::string Rewritten(const Request &request, const identifiers::FoundGuid &id, string_view text)
+{
+    std::string written = identifiers::GuidText(id.octets, StyleFor(request, id.symbol));
+    if (request.style.form == identifiers::GuidForm::Define &&
+        id.form == identifiers::GuidForm::Define && text[id.end - 1] != ';')
+        written.pop_back();
+    return written;
+}
+
+} // namespace
+
+int ExtractIdentifiers(const Request &request, Streams streams, const Messenger &messenger)
+{
+    BufferedOutput out(streams.out);
+    const auto between = [](string_view) { return true; };
+    const auto found = [&](const identifiers::FoundGuid &id, string_view) {
+        out.Write(identifiers::GuidText(id.octets, StyleFor(request, id.symbol)));
+        out.Write("\n");
+        return out.Error() == 0;
+    };
+    const int status = ForEachFile(request, streams, out, messenger,
+                                   [&](int fd) { return ForEachGuidIn(fd, between, found); });
+    if (!out.Flush())
+        return WriteFailure(out.Error(), messenger);
+    return status;
+}
+
+int RewriteIdentifiers(const Request &request, Streams streams, const Messenger &messenger)
+{
+    BufferedOutput out(streams.out);
+    const auto between = [&](string_view text) {
+        out.Write(text);
+        return out.Error() == 0;
+    };
+    const auto found = [&](const identifiers::FoundGuid &id, string_view text) {
+        out.Write(Rewritten(request, id, text));
+        return out.Error() == 0;
+    };
+    const int status = ForEachFile(request, streams, out, messenger,
+                                   [&](int fd) { return ForEachGuidIn(fd, between, found); });
+    if (!out.Flush())
+        return WriteFailure(out.Error(), messenger);
+    return status;
 }
 
 } // namespace cli

@@ -29,9 +29,11 @@ enum : int {
     optConvert,
     optCopy,
     optNotify,
+    optExtract,
+    optRewrite,
 };
 
-constexpr std::array<option, 25> longOptions{{
+constexpr std::array<option, 27> longOptions{{
     {"random", no_argument, nullptr, 'r'},
     {"time-v7", no_argument, nullptr, '7'},
     {"v7", no_argument, nullptr, '7'},
@@ -52,6 +54,8 @@ constexpr std::array<option, 25> longOptions{{
     {"inspect", no_argument, nullptr, optInspect},
     {"json", no_argument, nullptr, optJson},
     {"convert", no_argument, nullptr, optConvert},
+    {"extract", no_argument, nullptr, optExtract},
+    {"rewrite", no_argument, nullptr, optRewrite},
     {"copy", no_argument, nullptr, optCopy},
     {"notify", no_argument, nullptr, optNotify},
     {"help", no_argument, nullptr, 'h'},
@@ -254,6 +258,10 @@ private:
             return ChooseJob(Request::Inspect, value);
         case optConvert:
             return ChooseJob(Request::Convert, value);
+        case optExtract:
+            return ChooseJob(Request::Extract, value);
+        case optRewrite:
+            return ChooseJob(Request::Rewrite, value);
         case optJson:
             request.json = true;
             return;
@@ -315,7 +323,8 @@ private:
             return Fail("--upper and --lower cannot be used together");
         if (request.notify && !request.copy)
             return Fail("--notify goes with --copy");
-        if (request.job == Request::Inspect || request.job == Request::Convert)
+        if (request.job == Request::Inspect || request.job == Request::Convert ||
+            request.job == Request::Extract || request.job == Request::Rewrite)
             return CheckReading();
         if (request.json)
             return Fail("--json goes with --inspect");
@@ -349,7 +358,7 @@ private:
     void CheckReading()
     {
         Request &request = result_.request;
-        const string_view job = request.job == Request::Inspect ? "--inspect" : "--convert";
+        const std::string job = Dashed(jobOption_);
         const auto refuse = [&](string_view option) {
             Fail(std::string(option) + " cannot be used with " + std::string(job));
         };
@@ -365,7 +374,7 @@ private:
             return refuse("--hex");
         if (countGiven_)
             return refuse("--count");
-        if (request.job == Request::Convert) {
+        if (request.job != Request::Inspect) { // --convert, --extract, --rewrite
             if (request.json)
                 return refuse("--json");
             return SetCase();

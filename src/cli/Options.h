@@ -14,7 +14,7 @@
 namespace cli {
 
 struct Request {
-    enum Job { Generate, Inspect, Convert, Help, Version } job = Generate;
+    enum Job { Generate, Inspect, Convert, Extract, Rewrite, Help, Version } job = Generate;
     Kind kind = Kind::Random;
     std::uint64_t count = 1;
     identifiers::GuidStyle style;        // form, case and the define form's symbol
@@ -24,6 +24,8 @@ struct Request {
     bool copy = false;                   // for Generate: also onto the clipboard
     bool notify = false;                 // with copy: a desktop notification says so
     std::vector<std::string_view> ids;   // for Inspect and Convert: none means standard input
+                                         // for Extract and Rewrite: the files ("-", or none:
+                                         // standard input)
 };
 
 struct ParseResult {
