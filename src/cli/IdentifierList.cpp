@@ -111,11 +111,11 @@ private:
 
 void ForEachEntry(string_view text, const std::function<void(const Entry &)> &each)
 {
-    const std::function<bool(const Entry &, std::uint64_t)> handOver =
-        [&each](const Entry &entry, std::uint64_t) {
-            each(entry);
-            return true;
-        };
+    const std::function<bool(const Entry &, std::uint64_t)> handOver = [&each](const Entry &entry,
+                                                                               std::uint64_t) {
+        each(entry);
+        return true;
+    };
     EntryReader reader(handOver);
     std::size_t used = 0;
     reader.Entries(text, true, used);

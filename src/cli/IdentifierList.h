@@ -39,7 +39,8 @@ int ForEachEntryIn(int fd, const std::function<bool(const Entry &, std::uint64_t
 // text its place refers to; until either returns false. A C form may run over several lines.
 // Memory stays bounded: an identifier longer than longestLinePiece (blanks inside a C form
 // included) is not looked for. 0, or the errno of a failed read.
-int ForEachGuidIn(int fd, const std::function<bool(std::string_view)> &between,
-                  const std::function<bool(const identifiers::FoundGuid &, std::string_view)> &found);
+int ForEachGuidIn(
+    int fd, const std::function<bool(std::string_view)> &between,
+    const std::function<bool(const identifiers::FoundGuid &, std::string_view)> &found);
 
 } // namespace cli

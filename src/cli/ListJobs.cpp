@@ -51,7 +51,7 @@ identifiers::GuidStyle StyleFor(const Request &request, string_view symbol)
 // Whether arg names something in the file system.
 bool NamesFile(string_view arg)
 {
-    struct stat status{};
+    struct stat status {};
     return ::stat(std::string(arg).c_str(), &status) == 0;
 }
 
@@ -269,8 +269,8 @@ int ForEachFile(const Request &request, Streams streams, const BufferedOutput &o
         if (out.Error() != 0)
             break;
         const bool isStandardInput = file == standardInput;
-        const int fd = isStandardInput ? streams.in
-                                       : ::open(std::string(file).c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd =
+            isStandardInput ? streams.in : ::open(std::string(file).c_str(), O_RDONLY | O_CLOEXEC);
         const int error = fd < 0 ? errno : read(fd);
         if (!isStandardInput && fd >= 0)
             ::close(fd);

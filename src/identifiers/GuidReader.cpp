@@ -324,7 +324,8 @@ size_t BlankBefore(string_view text, size_t end)
 // Whether the 32 digits at text[begin, end) stand alone on their line: nothing but blanks and
 // a quote before them since the line began, nothing but the same quote, a ',' or ';' and
 // blanks after them up to its end. nullopt: the text ends before that is known.
-std::optional<bool> AloneOnLine(string_view text, size_t begin, size_t end, const GuidSearch &search)
+std::optional<bool> AloneOnLine(string_view text, size_t begin, size_t end,
+                                const GuidSearch &search)
 {
     char quote = 0;
     if (begin > 0 && (text[begin - 1] == doubleQuote || text[begin - 1] == singleQuote))
@@ -375,7 +376,6 @@ std::optional<GuidOctets> ReadGuid(string_view text)
         return found->octets;
     return std::nullopt;
 }
-
 
 GuidEntry ReadEntry(string_view text, size_t at)
 {

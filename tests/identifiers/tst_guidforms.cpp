@@ -233,12 +233,15 @@ void TestGuidForms::readsWhatPeopleType_data()
                       "0x77, 0x28, 0x95, 0x0e),");
     QTest::newRow("registry in single quotes, semicolon")
         << QByteArray("'{0F8FAD5B-D9CB-469F-A165-70867728950E}';");
-    QTest::newRow("hex, blank before the comma") << QByteArray("0f8fad5bd9cb469fa16570867728950e ,");
+    QTest::newRow("hex, blank before the comma")
+        << QByteArray("0f8fad5bd9cb469fa16570867728950e ,");
     QTest::newRow("32 digits in braces") << QByteArray("{0F8FAD5BD9CB469FA16570867728950E}");
-    QTest::newRow("urn with braces") << QByteArray("urn:uuid:{0F8FAD5B-D9CB-469F-A165-70867728950E}");
-    QTest::newRow("urn with the 32 digits") << QByteArray("urn:uuid:0f8fad5bd9cb469fa16570867728950e");
-    QTest::newRow("eleven numbers without inner braces")
-        << QByteArray("{0x0f8fad5b, 0xd9cb, 0x469f, 0xa1, 0x65, 0x70, 0x86, 0x77, 0x28, 0x95, 0x0e},");
+    QTest::newRow("urn with braces")
+        << QByteArray("urn:uuid:{0F8FAD5B-D9CB-469F-A165-70867728950E}");
+    QTest::newRow("urn with the 32 digits")
+        << QByteArray("urn:uuid:0f8fad5bd9cb469fa16570867728950e");
+    QTest::newRow("eleven numbers without inner braces") << QByteArray(
+        "{0x0f8fad5b, 0xd9cb, 0x469f, 0xa1, 0x65, 0x70, 0x86, 0x77, 0x28, 0x95, 0x0e},");
     QTest::newRow("c with blanks around every comma and brace")
         << QByteArray("{ 0x0f8fad5b , 0xd9cb , 0x469f , { 0xa1 , 0x65 , 0x70 , 0x86 , 0x77 , 0x28 "
                       ", 0x95 , 0x0e } } ;");
@@ -248,8 +251,9 @@ void TestGuidForms::readsWhatPeopleType_data()
     QTest::newRow("define with C's integer suffixes")
         << QByteArray("DEFINE_GUID(IID_X, 0x0f8fad5bL, 0xd9cbU, 0x469f, 0xa1, 0x65, 0x70, 0x86, "
                       "0x77, 0x28, 0x95, 0x0eul);");
-    QTest::newRow("byte order mark before, a blank like the others") << QByteArray("\xef\xbb\xbf"
-                                                          "0f8fad5b-d9cb-469f-a165-70867728950e");
+    QTest::newRow("byte order mark before, a blank like the others")
+        << QByteArray("\xef\xbb\xbf"
+                      "0f8fad5b-d9cb-469f-a165-70867728950e");
     QTest::newRow("byte order marks inside a c form")
         << QByteArray("{\xef\xbb\xbf"
                       "0x0f8fad5b,\xef\xbb\xbf"
@@ -318,7 +322,8 @@ void TestGuidForms::refusesAnythingElse_data()
     QTest::newRow("plain, two commas") << QByteArray("0f8fad5b-d9cb-469f-a165-70867728950e,,");
     QTest::newRow("comma inside the quotes")
         << QByteArray("\"0f8fad5b-d9cb-469f-a165-70867728950e,\"");
-    QTest::newRow("32 digits in braces, one short") << QByteArray("{0F8FAD5BD9CB469FA16570867728950}");
+    QTest::newRow("32 digits in braces, one short")
+        << QByteArray("{0F8FAD5BD9CB469FA16570867728950}");
     QTest::newRow("eleven numbers, ten given")
         << QByteArray("{0x0f8fad5b, 0xd9cb, 0x469f, 0xa1, 0x65, 0x70, 0x86, 0x77, 0x28, 0x95}");
     QTest::newRow("c, number with a letter after it") << QByteArray(
