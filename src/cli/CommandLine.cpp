@@ -72,6 +72,7 @@ std::string Usage(string_view program)
     std::string usage = "Usage: " + name + R"( [OPTION]...
   or:  )" + name + R"( --inspect [--json] [ID]...
   or:  )" + name + R"( --convert [-f FORM] [--upper|--lower] [ID]...
+  or:  )" + name + R"( --extract|--rewrite [-f FORM] [--upper|--lower] [FILE]...
 Write new identifiers (UUIDs, GUIDs) to standard output, one per line, or read
 identifiers back: the IDs given, else those on standard input (blank-separated).
 
@@ -114,6 +115,14 @@ Reading identifiers back:
                           version, kind, and the time of versions 1, 6, 7 (UTC)
       --json            --inspect's lines as one JSON document
       --convert         write each again in the form and case chosen
+
+Finding identifiers in text (the FILEs, else standard input; - for it):
+      --extract         write every identifier found, one per line, in the form
+                          and case chosen
+      --rewrite         write the text with every identifier found written
+                          again in the form and case chosen, all else as it was
+  Identifiers count as whole words (grep -w); 32 hex digits alone only on a line
+  of their own, as elsewhere they are as often an MD5 sum.
 
 Onto the desktop's clipboard:
       --copy            put what is written on the clipboard too (one identifier
