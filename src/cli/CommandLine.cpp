@@ -133,7 +133,8 @@ Onto the desktop's clipboard:
   -V, --version         show the version and exit
 
 Exit status: 0 done; 1 a write failed, no random bytes, a clock no identifier
-can hold, an entry that is no identifier, or no clipboard to reach; 2 bad input.
+can hold, an entry that is no identifier, a file that cannot be read, or no
+clipboard to reach; 2 bad input.
 )";
     return usage;
 }
