@@ -180,6 +180,76 @@ Measured RunMeasured(const QStringList &args, const QString &input, const QStrin
     return measured;
 }
 
+// What the example identifier 0f8fad5b-d9cb-469f-a165-70867728950e is written as in a form.
+QByteArray Example(const char *form, bool upper = false)
+{
+    for (const Written &written : everyForm)
+        if (QByteArray(written.form) == form)
+            return upper ? written.upper : written.lower;
+    return {};
+}
+
+// The plain form of the identifier whose 128 bits are the number n, as Python's
+// str(uuid.UUID(int=n)) writes it.
+QByteArray NumberedId(int n)
+{
+    const QByteArray hex = QByteArray::number(n, 16).rightJustified(32, '0');
+    return hex.left(8) + "-" + hex.mid(8, 4) + "-" + hex.mid(12, 4) + "-" + hex.mid(16, 4) + "-" +
+           hex.mid(20);
+}
+
+// n's identifier written in one of the forms of longLinesAreReadWhole.
+QByteArray WrittenAs(const QByteArray &form, int n)
+{
+    const QByteArray plain = NumberedId(n);
+    const QByteArray hex = QByteArray(plain).replace("-", "");
+    const auto numbers = [&hex](const QByteArray &comma, const QByteArray &open) {
+        QByteArray text = "0x" + hex.left(8) + comma + "0x" + hex.mid(8, 4) + comma + "0x" +
+                          hex.mid(12, 4) + comma + open;
+        for (int i = 0; i < 8; ++i)
+            text += (i == 0 ? "0x" : comma + "0x") + hex.mid(16 + 2 * i, 2);
+        return text;
+    };
+    if (form == "registry")
+        return "{" + plain.toUpper() + "}";
+    if (form == "spaced c")
+        return "{ " + numbers(" , ", "{ ") + " } }";
+    if (form == "define")
+        return "DEFINE_GUID(\xc2\xa0x,\xc2\xa0" + numbers(",\xc2\xa0", "") + ");";
+    return plain;
+}
+
+// The exit status of a run fed from one file into another with its data (heap and private
+// memory) limited to limitBytes, or -1 when it did not exit (a failed allocation aborts it).
+// A limit, not a measure: a spawned child's peak memory counts its parent's until it execs.
+int RunWithDataLimit(const QStringList &args, const QString &input, const QString &output,
+                     rlim_t limitBytes)
+{
+    const QByteArray path = program.toLocal8Bit();
+    QList<QByteArray> storage{path};
+    for (const QString &arg : args)
+        storage << arg.toLocal8Bit();
+    std::vector<char *> argv;
+    for (QByteArray &arg : storage)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const QByteArray in = input.toLocal8Bit(), out = output.toLocal8Bit();
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit limit{limitBytes, limitBytes};
+        const int inFd = open(in.constData(), O_RDONLY);
+        const int outFd = open(out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (setrlimit(RLIMIT_DATA, &limit) == 0 && inFd >= 0 && outFd >= 0 && dup2(inFd, 0) == 0 &&
+            dup2(outFd, 1) == 1)
+            execv(path.constData(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 } // namespace
 
 class TestCliProgram : public QObject {
@@ -202,6 +272,17 @@ private slots:
     void inspectEveryFormAndCase();
     void inspectAsJson();
     void largeInputStreams();
+    void convertKeepsTheSymbolOfADefine_data();
+    void convertKeepsTheSymbolOfADefine();
+    void fileGivenAsIdentifierGetsAHint();
+    void longLinesAreReadWhole_data();
+    void longLinesAreReadWhole();
+    void extractFindsIdentifiersInText_data();
+    void extractFindsIdentifiersInText();
+    void extractReadsFilesAsGrepDoes();
+    void rewriteKeepsEveryOtherByte_data();
+    void rewriteKeepsEveryOtherByte();
+    void rewriteStreamsLongLinesWhole();
     void clockNoIdentifierCanHold_data();
     void clockNoIdentifierCanHold();
     void fullDiskIsReported_data();
@@ -424,6 +505,14 @@ void TestCliProgram::badInput_data()
         "--format cannot be used with --inspect");
     row("--convert with --count", {"--convert", "-C", "3"},
         "--count cannot be used with --convert");
+    row("--extract with --convert", {"--extract", "--convert"},
+        "--extract and --convert cannot be used together");
+    row("--rewrite with --extract", {"--rewrite", "--extract"},
+        "--rewrite and --extract cannot be used together");
+    row("--extract with --json", {"--extract", "--json"}, "--json cannot be used with --extract");
+    row("--rewrite with a version", {"--rewrite", "-6"}, "--time-v6 cannot be used with --rewrite");
+    row("--extract with --count", {"--ex", "-C", "2"}, "--count cannot be used with --extract");
+    row("--copy with --rewrite", {"--rewrite", "--copy"}, "--copy cannot be used with --rewrite");
     row("--json without --inspect", {"--json"}, "--json goes with --inspect");
     row("--notify without --copy", {"--notify"}, "--notify goes with --copy");
     row("--notify with a version but no --copy", {"-7", "--notify", "-C", "2"},
@@ -667,6 +756,11 @@ void TestCliProgram::convertArgumentsReportTheirPlace()
          "\x1b[31m"});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, QByteArray("0f8fad5b-d9cb-469f-a165-70867728950e\n").repeated(4));
+    // A line end inside an argument separates entries as a blank does.
+    const Run lines = RunProgram(
+        {"--convert", "-f", "hex", Example("plain") + "\n" + Example("registry") + "\r\n"});
+    QCOMPARE(lines.exitCode, 0);
+    QCOMPARE(lines.out, (Example("hex") + "\n").repeated(2));
     QCOMPARE(run.err, QByteArray("stampwell: argument 2: 'nonsense' is not an identifier\n"
                                  "stampwell: argument 4: $'\\033[31m' is not an identifier\n"));
 }
@@ -759,6 +853,258 @@ void TestCliProgram::largeInputStreams()
 #ifndef SANITIZED_PROGRAM
     QVERIFY2(measured.peakKiB < 16 * 1024, qPrintable(QString("%1 KiB").arg(measured.peakKiB)));
 #endif
+}
+
+void TestCliProgram::convertKeepsTheSymbolOfADefine_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("output");
+    const QByteArray define = Example("define");
+    QTest::newRow("define keeps it")
+        << QStringList{"-f", "define"} << QByteArray(define).replace("<<name>>", "IID_Foo");
+    QTest::newRow("--symbol names another") << QStringList{"-f", "define", "--symbol", "IID_Bar"}
+                                            << QByteArray(define).replace("<<name>>", "IID_Bar");
+    QTest::newRow("another form has none") << QStringList{"-f", "c"} << Example("c");
+}
+
+void TestCliProgram::convertKeepsTheSymbolOfADefine()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, output);
+    const QByteArray define = Example("define", true).replace("<<name>>", "IID_Foo");
+    // As an argument, and as a line of standard input without its ';'.
+    const Run fromArgument = RunProgram(QStringList{"--convert"} + options + QStringList{define});
+    QCOMPARE(fromArgument.err, QByteArray());
+    QCOMPARE(fromArgument.exitCode, 0);
+    QCOMPARE(fromArgument.out, output + "\n");
+    const Run fromInput = RunProgram(QStringList{"--convert"} + options, define.chopped(1) + "\n");
+    QCOMPARE(fromInput.exitCode, 0);
+    QCOMPARE(fromInput.out, output + "\n");
+}
+
+void TestCliProgram::fileGivenAsIdentifierGetsAHint()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString file = folder.filePath("ids.txt");
+    QFile ids(file);
+    QVERIFY(ids.open(QIODevice::WriteOnly));
+    ids.write(Example("plain") + "\n");
+    ids.close();
+    const QByteArray quoted = "'" + file.toLocal8Bit() + "'";
+    for (const char *job : {"--convert", "--inspect"}) {
+        const Run run = RunProgram({job, Example("hex"), file, "nonsense"});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, "stampwell: argument 2: " + quoted +
+                              " is not an identifier; to read the file: stampwell " + job + " < " +
+                              quoted + ", or stampwell --extract " + quoted +
+                              (QByteArray(job) == "--convert"
+                                   ? "\nstampwell: argument 3: 'nonsense' is not an identifier\n"
+                                   : "\n"));
+        if (QByteArray(job) == "--inspect")
+            QCOMPARE(run.out.split('\n').value(1), file.toLocal8Bit() + "\tinvalid");
+    }
+    // What the hint says works.
+    const Run extracted = RunProgram({"--extract", "-f", "hex", file});
+    QCOMPARE(extracted.exitCode, 0);
+    QCOMPARE(extracted.out, Example("hex") + "\n");
+}
+
+void TestCliProgram::longLinesAreReadWhole_data()
+{
+    // One line of far more than is held at once: whatever is cut between pieces must be cut
+    // between entries, never inside a character, a blank or an initializer.
+    QTest::addColumn<QByteArray>("separator");
+    QTest::addColumn<QByteArray>("form"); // how each identifier is written on the line
+    QTest::newRow("no-break spaces") << QByteArray("\xc2\xa0") << QByteArray("plain");
+    QTest::newRow("ideographic spaces") << QByteArray("\xe3\x80\x80") << QByteArray("plain");
+    QTest::newRow("byte order marks") << QByteArray("\xef\xbb\xbf") << QByteArray("registry");
+    QTest::newRow("c initializers, blanks round every comma")
+        << QByteArray(" , ") << QByteArray("spaced c");
+    QTest::newRow("define lines, no-break spaces inside")
+        << QByteArray(" ") << QByteArray("define");
+}
+
+void TestCliProgram::longLinesAreReadWhole()
+{
+    QFETCH(QByteArray, separator);
+    QFETCH(QByteArray, form);
+    const int count = 40000;
+    QByteArray line, expected;
+    for (int n = 1; n <= count; ++n) {
+        line += (n > 1 ? separator : QByteArray()) + WrittenAs(form, n);
+        expected += NumberedId(n) + "\n";
+    }
+    QVERIFY(line.size() > (1 << 20));
+    const Run run = RunProgram({"--convert", "-f", "plain"}, line + "\n");
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out.count('\n'), count);
+    QCOMPARE(run.out, expected);
+    const Run extracted = RunProgram({"--extract", "-f", "plain"}, line);
+    QCOMPARE(extracted.err, QByteArray());
+    QCOMPARE(extracted.out, expected);
+}
+
+void TestCliProgram::extractFindsIdentifiersInText_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("found");
+    const QByteArray plain = Example("plain");
+    const QByteArray registry = Example("registry", true);
+    const QByteArray hex = Example("hex");
+    const QByteArray c = Example("c");
+    const QByteArray twice = plain + "\n" + plain + "\n";
+    QTest::newRow("code, JSON and SQL")
+        << "const char *id = \"" + plain + "\";\r\n[\"" + plain.toUpper() +
+               "\", 'x']\nINSERT INTO t VALUES ('" + registry + "');\n"
+        << QStringList{"-f", "plain"} << plain + "\n" + twice;
+    QTest::newRow("C forms over several lines, DEFINE_GUID keeps its symbol")
+        << QByteArray(
+               "static const GUID g =\n    { 0x0f8fad5b, 0xd9cb, 0x469f,\n"
+               "      { 0xa1, 0x65, 0x70, 0x86, 0x77, 0x28, 0x95, 0x0e } };\n"
+               "DEFINE_GUID(IID_Foo, 0x0f8fad5bL, 0xd9cb, 0x469f, 0xa1, 0x65, 0x70, 0x86, 0x77, "
+               "0x28, 0x95, 0x0e);\n")
+        << QStringList{"-f", "define"}
+        << Example("define") + "\n" + QByteArray(Example("define")).replace("<<name>>", "IID_Foo") +
+               "\n";
+    QTest::newRow("file names, URNs, braces round the 32 digits")
+        << "backup-" + plain + ".tar urn:uuid:{" + plain + "}\t{" + hex.toUpper() + "}\n"
+        << QStringList{"-f", "hex"} << (hex + "\n").repeated(3);
+    QTest::newRow("the 32 digits alone on their line count")
+        << "  \"" + hex + "\",\n" + hex.toUpper() + "\n"
+        << QStringList{"-f", "plain"} << twice;
+    QTest::newRow("the 32 digits amid text are taken for a hash")
+        << hex + "  file.txt\nmd5 " + hex + "\n"
+        << QStringList{} << QByteArray();
+    QTest::newRow("not part of a longer word")
+        << "da39a3ee5e6b4b0d3255bfef95601890afd80709 " + hex + "0f 0" + plain + " " + plain +
+               "0 x" + plain + " " + plain + "_1 {" + plain + "0}\n"
+        << QStringList{} << QByteArray();
+    QTest::newRow("blanks of every kind round it")
+        << "\xef\xbb\xbf" + plain + "\xc2\xa0" + registry + "\xe3\x80\x80" + c + "\n"
+        << QStringList{"-f", "plain"} << plain + "\n" + twice;
+    QTest::newRow("text without any")
+        << QByteArray("notes\n\nbuild 42\n") << QStringList{} << QByteArray();
+}
+
+void TestCliProgram::extractFindsIdentifiersInText()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, found);
+    const Run run = RunProgram(QStringList{"--extract"} + options, text);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, found);
+}
+
+void TestCliProgram::extractReadsFilesAsGrepDoes()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const auto write = [&folder](const char *name, const QByteArray &text) {
+        QFile file(folder.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    };
+    QVERIFY(write("a.txt", "id " + NumberedId(1) + "\n"));
+    QVERIFY(write("b.txt", NumberedId(3) + " " + NumberedId(4))); // no last line end
+    const QString missing = folder.filePath("missing.txt");
+    const Run run = RunProgram({"--extract", "-f", "plain", folder.filePath("a.txt"), missing, "-",
+                                folder.path(), folder.filePath("b.txt")},
+                               "from standard input: " + NumberedId(2).toUpper() + "\n");
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, NumberedId(1) + "\n" + NumberedId(2) + "\n" + NumberedId(3) + "\n" +
+                          NumberedId(4) + "\n");
+    QCOMPARE(run.err, "stampwell: '" + missing.toLocal8Bit() +
+                          "': No such file or directory\nstampwell: '" +
+                          folder.path().toLocal8Bit() + "': Is a directory\n");
+    // Standard input when no file is named.
+    const Run fromInput = RunProgram({"--extract", "--upper"}, NumberedId(5));
+    QCOMPARE(fromInput.exitCode, 0);
+    QCOMPARE(fromInput.out.toLower(), "{" + NumberedId(5) + "}\n");
+}
+
+void TestCliProgram::rewriteKeepsEveryOtherByte_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("rewritten");
+    const QByteArray plain = Example("plain");
+    const QByteArray registry = Example("registry", true);
+    const QByteArray define = Example("define");
+    const QByteArray withSymbol = QByteArray(define).replace("<<name>>", "IID_Foo");
+    // CR LF line ends, bytes that are no UTF-8, a no-break space, and no last line end.
+    const QByteArray text = "a = \"" + plain + "\";\r\n\xff\xfe " + plain.toUpper() +
+                            ",\xc2\xa0md5 " + Example("hex") + " x\r\n" + withSymbol +
+                            "\r\nDEFINE_GUID(IID_Foo, 0x0f8fad5b, 0xd9cb, 0x469f, 0xa1, 0x65, "
+                            "0x70, 0x86, 0x77, 0x28, 0x95, 0x0e)\r\nend";
+    QTest::newRow("registry, upper")
+        << QStringList{"-f", "registry", "--upper"} << text
+        << "a = \"" + registry + "\";\r\n\xff\xfe " + registry + ",\xc2\xa0md5 " + Example("hex") +
+               " x\r\n" + registry + "\r\n" + registry + "\r\nend";
+    QTest::newRow("define keeps the symbols and the semicolons as they were")
+        << QStringList{"-f", "define", "--upper"} << text
+        << "a = \"" + Example("define", true) + "\";\r\n\xff\xfe " + Example("define", true) +
+               ",\xc2\xa0md5 " + Example("hex") + " x\r\n" +
+               QByteArray(Example("define", true)).replace("<<name>>", "IID_Foo") + "\r\n" +
+               QByteArray(Example("define", true)).replace("<<name>>", "IID_Foo").chopped(1) +
+               "\r\nend";
+    QTest::newRow("nothing to rewrite")
+        << QStringList{} << QByteArray("\xff\r\n\r\nno identifier\n")
+        << QByteArray("\xff\r\n\r\nno identifier\n");
+}
+
+void TestCliProgram::rewriteKeepsEveryOtherByte()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, rewritten);
+    const Run run = RunProgram(QStringList{"--rewrite"} + options, text);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, rewritten);
+}
+
+void TestCliProgram::rewriteStreamsLongLinesWhole()
+{
+    // Lines far longer than is held at once, and text far larger: every identifier is
+    // rewritten, every other byte kept, in bounded memory.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString input = folder.filePath("in"), output = folder.filePath("out");
+    const auto text = [](bool rewritten) {
+        QByteArray text;
+        for (int n = 1; n <= 60000; ++n) {
+            const QByteArray separator = n % 20000 == 0 ? "\r\n"
+                                         : n % 2        ? "\xe3\x80\x80"
+                                                        : "\xc2\xa0";
+            text += rewritten ? "'{" + NumberedId(n).toUpper() + "}'," + separator
+                              : "'" + NumberedId(n) + "'," + separator;
+        }
+        return text;
+    };
+    const int copies = 10;
+    {
+        QFile file(input);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray original = text(false);
+        for (int copy = 0; copy < copies; ++copy)
+            QCOMPARE(file.write(original), original.size());
+    }
+#ifdef SANITIZED_PROGRAM
+    const rlim_t limit = RLIM_INFINITY; // the sanitizers' own memory is no measure of ours
+#else
+    const rlim_t limit = 16 << 20; // far less than the text
+#endif
+    QCOMPARE(RunWithDataLimit({"--rewrite", "-f", "registry", "--upper"}, input, output, limit), 0);
+    const QByteArray rewritten = text(true);
+    QFile result(output);
+    QVERIFY(result.open(QIODevice::ReadOnly));
+    QCOMPARE(result.size(), qint64(rewritten.size()) * copies);
+    for (int copy = 0; copy < copies; ++copy)
+        QVERIFY2(result.read(rewritten.size()) == rewritten, qPrintable(QString::number(copy)));
 }
 
 void TestCliProgram::clockNoIdentifierCanHold_data()
