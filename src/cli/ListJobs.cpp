@@ -2,6 +2,7 @@
 
 #include "cli/IdentifierList.h"
 #include "cli/Quoting.h"
+#include "identifiers/Characters.h"
 #include "identifiers/Inspect.h"
 #include "platform/Messages.h"
 
@@ -140,7 +141,6 @@ void WriteGiven(BufferedOutput &out, string_view text)
 // U+FFFD, so the document is always valid UTF-8.
 void WriteJsonString(BufferedOutput &out, string_view text)
 {
-    static constexpr char hex[] = "0123456789abcdef";
     std::string json = "\"";
     for (std::size_t at = 0; at < text.size();) {
         const auto byte = static_cast<unsigned char>(text[at]);
@@ -150,8 +150,8 @@ void WriteJsonString(BufferedOutput &out, string_view text)
                 json += char(byte);
             } else if (byte < 0x20 || byte == 0x7F) {
                 json += "\\u00";
-                json += hex[byte >> 4];
-                json += hex[byte & 15];
+                json += identifiers::lowerHexDigits[byte >> 4];
+                json += identifiers::lowerHexDigits[byte & 15];
             } else {
                 json += char(byte);
             }

@@ -1,6 +1,7 @@
 #include "cli/Options.h"
 
 #include "cli/Quoting.h"
+#include "identifiers/Characters.h"
 #include "identifiers/GuidReader.h"
 #include "identifiers/NameBased.h"
 
@@ -104,30 +105,17 @@ std::string FormNames()
     return names;
 }
 
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
 std::optional<identifiers::GuidForm> FormNamedInAnyCase(string_view typed)
 {
     for (const identifiers::GuidForm form : identifiers::allGuidForms) {
         const string_view name = identifiers::GuidFormName(form);
         bool same = name.size() == typed.size();
         for (std::size_t i = 0; same && i < name.size(); ++i)
-            same = Lower(typed[i]) == name[i];
+            same = identifiers::AsciiLower(typed[i]) == name[i];
         if (same)
             return form;
     }
     return std::nullopt;
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = Lower(c);
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
 class Parser {
@@ -404,8 +392,8 @@ private:
         }
         std::string octets;
         for (std::size_t at = 0; at < name_.size(); at += 2) {
-            const int high = HexValue(name_[at]);
-            const int low = at + 1 < name_.size() ? HexValue(name_[at + 1]) : 0;
+            const int high = identifiers::HexDigitValue(name_[at]);
+            const int low = at + 1 < name_.size() ? identifiers::HexDigitValue(name_[at + 1]) : 0;
             if (high < 0 || low < 0) {
                 Fail("invalid hex name " + Quoted(name_) + ": not hex digits");
                 return false;

@@ -1,5 +1,6 @@
 #include "identifiers/GuidReader.h"
 
+#include "identifiers/BigEndian.h"
 #include "identifiers/Characters.h"
 
 namespace identifiers {
@@ -139,8 +140,7 @@ public:
             ++pos_;
         if (const int next = Peek(); next >= 0 && IsWordChar(static_cast<char>(next)))
             return false;
-        for (int i = count - 1; i >= 0; --i, value >>= 8)
-            out[i] = static_cast<std::uint8_t>(value);
+        WriteBigEndian(out, value, count);
         return true;
     }
 
