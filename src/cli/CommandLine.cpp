@@ -284,9 +284,8 @@ int RunOwn(const std::vector<const char *> &args, Streams streams, const Messeng
     case Request::Inspect:
         return InspectIdentifiers(request, streams, messenger);
     case Request::Extract:
-        return ExtractIdentifiers(request, streams, messenger);
     case Request::Rewrite:
-        return RewriteIdentifiers(request, streams, messenger);
+        return SearchText(request, streams, messenger);
     case Request::Generate:
         return request.copy ? GenerateAndCopy(request, streams, messenger)
                             : Generate(request, streams, messenger);

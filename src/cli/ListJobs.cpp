@@ -296,31 +296,18 @@ std::string Rewritten(const Request &request, const identifiers::FoundGuid &id, 
 
 } // namespace
 
-int ExtractIdentifiers(const Request &request, Streams streams, const Messenger &messenger)
+int SearchText(const Request &request, Streams streams, const Messenger &messenger)
 {
-    BufferedOutput out(streams.out);
-    const auto between = [](string_view) { return true; };
-    const auto found = [&](const identifiers::FoundGuid &id, string_view) {
-        out.Write(identifiers::GuidText(id.octets, StyleFor(request, id.symbol)));
-        out.Write("\n");
-        return out.Error() == 0;
-    };
-    const int status = ForEachFile(request, streams, out, messenger,
-                                   [&](int fd) { return ForEachGuidIn(fd, between, found); });
-    if (!out.Flush())
-        return WriteFailure(out.Error(), messenger);
-    return status;
-}
-
-int RewriteIdentifiers(const Request &request, Streams streams, const Messenger &messenger)
-{
+    const bool rewrite = request.job == Request::Rewrite;
     BufferedOutput out(streams.out);
     const auto between = [&](string_view text) {
-        out.Write(text);
+        if (rewrite)
+            out.Write(text);
         return out.Error() == 0;
     };
     const auto found = [&](const identifiers::FoundGuid &id, string_view text) {
-        out.Write(Rewritten(request, id, text));
+        out.Write(rewrite ? Rewritten(request, id, text)
+                          : identifiers::GuidText(id.octets, StyleFor(request, id.symbol)) + "\n");
         return out.Error() == 0;
     };
     const int status = ForEachFile(request, streams, out, messenger,

@@ -12,8 +12,8 @@ namespace cli {
 
 int ConvertIdentifiers(const Request &request, Streams streams, const Messenger &messenger);
 int InspectIdentifiers(const Request &request, Streams streams, const Messenger &messenger);
-int ExtractIdentifiers(const Request &request, Streams streams, const Messenger &messenger);
-int RewriteIdentifiers(const Request &request, Streams streams, const Messenger &messenger);
+// --extract and --rewrite, as request.job says.
+int SearchText(const Request &request, Streams streams, const Messenger &messenger);
 
 // The ending of a failed write to standard output: quiet when the reader went away (status
 // 141, as a shell reports a pipe's writer ended by SIGPIPE), else a message and status 1.

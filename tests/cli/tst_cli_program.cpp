@@ -147,6 +147,25 @@ QByteArray MixedList(QList<int> *badLines)
     return list;
 }
 
+// stampwell's path and args as exec takes them.
+class ProgramArguments {
+public:
+    explicit ProgramArguments(const QStringList &args) : storage_{program.toLocal8Bit()}
+    {
+        for (const QString &arg : args)
+            storage_ << arg.toLocal8Bit();
+        for (QByteArray &arg : storage_)
+            pointers_.push_back(arg.data());
+        pointers_.push_back(nullptr);
+    }
+    const char *Path() const { return storage_.front().constData(); }
+    char *const *Data() { return pointers_.data(); }
+
+private:
+    QList<QByteArray> storage_;
+    std::vector<char *> pointers_;
+};
+
 // The process's peak resident memory, in KiB, of a run fed from one file into another.
 struct Measured {
     int status = -1;
@@ -160,16 +179,9 @@ Measured RunMeasured(const QStringList &args, const QString &input, const QStrin
     posix_spawn_file_actions_addopen(&actions, 0, input.toLocal8Bit().constData(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, output.toLocal8Bit().constData(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const QByteArray path = program.toLocal8Bit();
-    QList<QByteArray> storage{path};
-    for (const QString &arg : args)
-        storage << arg.toLocal8Bit();
-    std::vector<char *> argv;
-    for (QByteArray &arg : storage)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    ProgramArguments argv(args);
     pid_t child = 0;
-    if (posix_spawn(&child, path.constData(), &actions, nullptr, argv.data(), environ) != 0)
+    if (posix_spawn(&child, argv.Path(), &actions, nullptr, argv.Data(), environ) != 0)
         return measured;
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
@@ -225,14 +237,7 @@ QByteArray WrittenAs(const QByteArray &form, int n)
 int RunWithDataLimit(const QStringList &args, const QString &input, const QString &output,
                      rlim_t limitBytes)
 {
-    const QByteArray path = program.toLocal8Bit();
-    QList<QByteArray> storage{path};
-    for (const QString &arg : args)
-        storage << arg.toLocal8Bit();
-    std::vector<char *> argv;
-    for (QByteArray &arg : storage)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    ProgramArguments argv(args);
     const QByteArray in = input.toLocal8Bit(), out = output.toLocal8Bit();
     const pid_t child = fork();
     if (child == 0) {
@@ -241,7 +246,7 @@ int RunWithDataLimit(const QStringList &args, const QString &input, const QStrin
         const int outFd = open(out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (setrlimit(RLIMIT_DATA, &limit) == 0 && inFd >= 0 && outFd >= 0 && dup2(inFd, 0) == 0 &&
             dup2(outFd, 1) == 1)
-            execv(path.constData(), argv.data());
+            execv(argv.Path(), argv.Data());
         _exit(127);
     }
     int status = 0;
@@ -277,11 +282,9 @@ private slots:
     void fileGivenAsIdentifierGetsAHint();
     void longLinesAreReadWhole_data();
     void longLinesAreReadWhole();
-    void extractFindsIdentifiersInText_data();
-    void extractFindsIdentifiersInText();
+    void searchesText_data();
+    void searchesText();
     void extractReadsFilesAsGrepDoes();
-    void rewriteKeepsEveryOtherByte_data();
-    void rewriteKeepsEveryOtherByte();
     void rewriteStreamsLongLinesWhole();
     void clockNoIdentifierCanHold_data();
     void clockNoIdentifierCanHold();
@@ -946,11 +949,13 @@ void TestCliProgram::longLinesAreReadWhole()
     QCOMPARE(extracted.out, expected);
 }
 
-void TestCliProgram::extractFindsIdentifiersInText_data()
+// --extract finds every identifier in a text, --rewrite writes the text with each rewritten
+// and every other byte as it was.
+void TestCliProgram::searchesText_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QStringList>("options");
-    QTest::addColumn<QByteArray>("found");
+    QTest::addColumn<QByteArray>("output");
     const QByteArray plain = Example("plain");
     const QByteArray registry = Example("registry", true);
     const QByteArray hex = Example("hex");
@@ -959,45 +964,70 @@ void TestCliProgram::extractFindsIdentifiersInText_data()
     QTest::newRow("code, JSON and SQL")
         << "const char *id = \"" + plain + "\";\r\n[\"" + plain.toUpper() +
                "\", 'x']\nINSERT INTO t VALUES ('" + registry + "');\n"
-        << QStringList{"-f", "plain"} << plain + "\n" + twice;
+        << QStringList{"--extract", "-f", "plain"} << plain + "\n" + twice;
     QTest::newRow("C forms over several lines, DEFINE_GUID keeps its symbol")
         << QByteArray(
                "static const GUID g =\n    { 0x0f8fad5b, 0xd9cb, 0x469f,\n"
                "      { 0xa1, 0x65, 0x70, 0x86, 0x77, 0x28, 0x95, 0x0e } };\n"
                "DEFINE_GUID(IID_Foo, 0x0f8fad5bL, 0xd9cb, 0x469f, 0xa1, 0x65, 0x70, 0x86, 0x77, "
                "0x28, 0x95, 0x0e);\n")
-        << QStringList{"-f", "define"}
+        << QStringList{"--extract", "-f", "define"}
         << Example("define") + "\n" + QByteArray(Example("define")).replace("<<name>>", "IID_Foo") +
                "\n";
     QTest::newRow("file names, URNs, braces round the 32 digits")
         << "backup-" + plain + ".tar urn:uuid:{" + plain + "}\t{" + hex.toUpper() + "}\n"
-        << QStringList{"-f", "hex"} << (hex + "\n").repeated(3);
+        << QStringList{"--extract", "-f", "hex"} << (hex + "\n").repeated(3);
     QTest::newRow("the 32 digits alone on their line count")
         << "  \"" + hex + "\",\n" + hex.toUpper() + "\n"
-        << QStringList{"-f", "plain"} << twice;
+        << QStringList{"--extract", "-f", "plain"} << twice;
     QTest::newRow("the 32 digits amid text are taken for a hash")
         << hex + "  file.txt\nmd5 " + hex + "\n"
-        << QStringList{} << QByteArray();
+        << QStringList{"--extract"} << QByteArray();
     QTest::newRow("not part of a longer word")
         << "da39a3ee5e6b4b0d3255bfef95601890afd80709 " + hex + "0f 0" + plain + " " + plain +
                "0 x" + plain + " " + plain + "_1 {" + plain + "0}\n"
-        << QStringList{} << QByteArray();
+        << QStringList{"--extract"} << QByteArray();
     QTest::newRow("blanks of every kind round it")
         << "\xef\xbb\xbf" + plain + "\xc2\xa0" + registry + "\xe3\x80\x80" + c + "\n"
-        << QStringList{"-f", "plain"} << plain + "\n" + twice;
+        << QStringList{"--extract", "-f", "plain"} << plain + "\n" + twice;
     QTest::newRow("text without any")
-        << QByteArray("notes\n\nbuild 42\n") << QStringList{} << QByteArray();
+        << QByteArray("notes\n\nbuild 42\n") << QStringList{"--extract"} << QByteArray();
+    const QByteArray define = Example("define");
+    const QByteArray withSymbol = QByteArray(define).replace("<<name>>", "IID_Foo");
+    // CR LF line ends, bytes that are no UTF-8, a no-break space, and no last line end.
+    const QByteArray text = "a = \"" + plain + "\";\r\n\xff\xfe " + plain.toUpper() +
+                            ",\xc2\xa0md5 " + Example("hex") + " x\r\n" + withSymbol +
+                            "\r\nDEFINE_GUID(IID_Foo, 0x0f8fad5b, 0xd9cb, 0x469f, 0xa1, 0x65, "
+                            "0x70, 0x86, 0x77, 0x28, 0x95, 0x0e)\r\nend";
+    QTest::newRow("rewrite: registry, upper")
+        << text << QStringList{"--rewrite", "-f", "registry", "--upper"}
+        << "a = \"" + registry + "\";\r\n\xff\xfe " + registry + ",\xc2\xa0md5 " + Example("hex") +
+               " x\r\n" + registry + "\r\n" + registry + "\r\nend";
+    QTest::newRow("rewrite: define keeps the symbols and the semicolons as they were")
+        << text << QStringList{"--rewrite", "-f", "define", "--upper"}
+        << "a = \"" + Example("define", true) + "\";\r\n\xff\xfe " + Example("define", true) +
+               ",\xc2\xa0md5 " + Example("hex") + " x\r\n" +
+               QByteArray(Example("define", true)).replace("<<name>>", "IID_Foo") + "\r\n" +
+               QByteArray(Example("define", true)).replace("<<name>>", "IID_Foo").chopped(1) +
+               "\r\nend";
+    const QByteArray noneHere = "da39a3ee5e6b4b0d3255bfef95601890afd80709 " + Example("hex") +
+                                "  file.txt\r\n0" + plain + " x" + plain + "_1\n";
+    QTest::newRow("rewrite: hashes and longer words stay")
+        << noneHere << QStringList{"--rewrite", "-f", "registry"} << noneHere;
+    QTest::newRow("rewrite: nothing to rewrite")
+        << QByteArray("\xff\r\n\r\nno identifier\n") << QStringList{"--rewrite"}
+        << QByteArray("\xff\r\n\r\nno identifier\n");
 }
 
-void TestCliProgram::extractFindsIdentifiersInText()
+void TestCliProgram::searchesText()
 {
     QFETCH(QByteArray, text);
     QFETCH(QStringList, options);
-    QFETCH(QByteArray, found);
-    const Run run = RunProgram(QStringList{"--extract"} + options, text);
+    QFETCH(QByteArray, output);
+    const Run run = RunProgram(options, text);
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.out, found);
+    QCOMPARE(run.out, output);
 }
 
 void TestCliProgram::extractReadsFilesAsGrepDoes()
@@ -1024,47 +1054,6 @@ void TestCliProgram::extractReadsFilesAsGrepDoes()
     const Run fromInput = RunProgram({"--extract", "--upper"}, NumberedId(5));
     QCOMPARE(fromInput.exitCode, 0);
     QCOMPARE(fromInput.out.toLower(), "{" + NumberedId(5) + "}\n");
-}
-
-void TestCliProgram::rewriteKeepsEveryOtherByte_data()
-{
-    QTest::addColumn<QStringList>("options");
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QByteArray>("rewritten");
-    const QByteArray plain = Example("plain");
-    const QByteArray registry = Example("registry", true);
-    const QByteArray define = Example("define");
-    const QByteArray withSymbol = QByteArray(define).replace("<<name>>", "IID_Foo");
-    // CR LF line ends, bytes that are no UTF-8, a no-break space, and no last line end.
-    const QByteArray text = "a = \"" + plain + "\";\r\n\xff\xfe " + plain.toUpper() +
-                            ",\xc2\xa0md5 " + Example("hex") + " x\r\n" + withSymbol +
-                            "\r\nDEFINE_GUID(IID_Foo, 0x0f8fad5b, 0xd9cb, 0x469f, 0xa1, 0x65, "
-                            "0x70, 0x86, 0x77, 0x28, 0x95, 0x0e)\r\nend";
-    QTest::newRow("registry, upper")
-        << QStringList{"-f", "registry", "--upper"} << text
-        << "a = \"" + registry + "\";\r\n\xff\xfe " + registry + ",\xc2\xa0md5 " + Example("hex") +
-               " x\r\n" + registry + "\r\n" + registry + "\r\nend";
-    QTest::newRow("define keeps the symbols and the semicolons as they were")
-        << QStringList{"-f", "define", "--upper"} << text
-        << "a = \"" + Example("define", true) + "\";\r\n\xff\xfe " + Example("define", true) +
-               ",\xc2\xa0md5 " + Example("hex") + " x\r\n" +
-               QByteArray(Example("define", true)).replace("<<name>>", "IID_Foo") + "\r\n" +
-               QByteArray(Example("define", true)).replace("<<name>>", "IID_Foo").chopped(1) +
-               "\r\nend";
-    QTest::newRow("nothing to rewrite")
-        << QStringList{} << QByteArray("\xff\r\n\r\nno identifier\n")
-        << QByteArray("\xff\r\n\r\nno identifier\n");
-}
-
-void TestCliProgram::rewriteKeepsEveryOtherByte()
-{
-    QFETCH(QStringList, options);
-    QFETCH(QByteArray, text);
-    QFETCH(QByteArray, rewritten);
-    const Run run = RunProgram(QStringList{"--rewrite"} + options, text);
-    QCOMPARE(run.err, QByteArray());
-    QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.out, rewritten);
 }
 
 void TestCliProgram::rewriteStreamsLongLinesWhole()
