@@ -200,8 +200,6 @@ public:
             read = Urn(found);
         } else if (first == 'D' && Literal(defineMacro)) {
             read = Define(found);
-        } else if (first == 'D') {
-            read = PlainOrHex(found.octets.data(), found.form);
         } else if (first >= 0 && HexDigitValue(static_cast<char>(first)) >= 0) {
             read = PlainOrHex(found.octets.data(), found.form);
         }
@@ -227,9 +225,9 @@ private:
             return true;
         }
         pos_ = start + 1;
-        bool braced = false;
+        bool innerBraces = false; // with them or without, a C initializer
         found.form = GuidForm::C;
-        return CNumbers(found.octets.data(), &braced) && Mark('}');
+        return CNumbers(found.octets.data(), &innerBraces) && Mark('}');
     }
 
     bool Urn(FoundGuid &found)
