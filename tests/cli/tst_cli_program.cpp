@@ -282,6 +282,8 @@ private slots:
     void fileGivenAsIdentifierGetsAHint();
     void longLinesAreReadWhole_data();
     void longLinesAreReadWhole();
+    void longLinesWithoutIdentifiers_data();
+    void longLinesWithoutIdentifiers();
     void searchesText_data();
     void searchesText();
     void extractReadsFilesAsGrepDoes();
@@ -951,6 +953,31 @@ void TestCliProgram::longLinesAreReadWhole()
 
 // --extract finds every identifier in a text, --rewrite writes the text with each rewritten
 // and every other byte as it was.
+void TestCliProgram::longLinesWithoutIdentifiers_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("invalid"); // entries that are no identifier
+    QTest::newRow("400000 ideographic spaces") << QByteArray("\xe3\x80\x80").repeated(400000) << 0;
+    QTest::newRow("no-break spaces and byte order marks")
+        << QByteArray("\xc2\xa0\xef\xbb\xbf").repeated(300000) << 0;
+    // Longer than is held at once: one entry, its start shown, whatever the rest.
+    QTest::newRow("one word of 3 MiB") << QByteArray("x\xc3\xa9").repeated(1 << 20) << 1;
+    QTest::newRow("a word of 2 MiB between blanks")
+        << "a " + QByteArray("y").repeated(2 << 20) + " b" << 3;
+}
+
+void TestCliProgram::longLinesWithoutIdentifiers()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, invalid);
+    const Run run =
+        RunProgram({"--convert", "-f", "registry"}, line + "\n" + Example("plain") + "\n");
+    QCOMPARE(run.exitCode, invalid == 0 ? 0 : 1);
+    QCOMPARE(run.out, Example("registry", true) + "\n");
+    QCOMPARE(run.err.count('\n'), invalid);
+    QCOMPARE(run.err.count("stampwell: line 1: '"), invalid);
+}
+
 void TestCliProgram::searchesText_data()
 {
     QTest::addColumn<QByteArray>("text");
@@ -1051,7 +1078,7 @@ void TestCliProgram::extractReadsFilesAsGrepDoes()
                           "': No such file or directory\nstampwell: '" +
                           folder.path().toLocal8Bit() + "': Is a directory\n");
     // Standard input when no file is named.
-    const Run fromInput = RunProgram({"--extract", "--upper"}, NumberedId(5));
+    const Run fromInput = RunProgram({"--extract", "-f", "registry", "--upper"}, NumberedId(5));
     QCOMPARE(fromInput.exitCode, 0);
     QCOMPARE(fromInput.out.toLower(), "{" + NumberedId(5) + "}\n");
 }
