@@ -1080,7 +1080,7 @@ void TestCliProgram::extractReadsFilesAsGrepDoes()
     // Standard input when no file is named.
     const Run fromInput = RunProgram({"--extract", "-f", "registry", "--upper"}, NumberedId(5));
     QCOMPARE(fromInput.exitCode, 0);
-    QCOMPARE(fromInput.out.toLower(), "{" + NumberedId(5) + "}\n");
+    QCOMPARE(fromInput.out, "{" + NumberedId(5).toUpper() + "}\n");
 }
 
 void TestCliProgram::rewriteStreamsLongLinesWhole()
