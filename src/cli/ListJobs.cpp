@@ -49,11 +49,11 @@ identifiers::GuidStyle StyleFor(const Request &request, string_view symbol)
     return style;
 }
 
-// Whether arg names something in the file system.
+// Whether arg names a file (anything but a folder) in the file system.
 bool NamesFile(string_view arg)
 {
     struct stat status {};
-    return ::stat(std::string(arg).c_str(), &status) == 0;
+    return ::stat(std::string(arg).c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
 // Hands the entries of an argument to each. An argument that is not all identifiers but names

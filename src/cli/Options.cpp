@@ -348,7 +348,7 @@ private:
         Request &request = result_.request;
         const std::string job = Dashed(jobOption_);
         const auto refuse = [&](string_view option) {
-            Fail(std::string(option) + " cannot be used with " + std::string(job));
+            Fail(std::string(option) + " cannot be used with " + job);
         };
         if (request.copy)
             return refuse("--copy");
