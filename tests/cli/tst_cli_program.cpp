@@ -691,6 +691,17 @@ void TestCliProgram::nameBasedMatchesPython_data()
     QTest::newRow("namespace in registry form, non-ASCII name")
         << QStringList{"-s", "-n", "{6BA7B810-9DAD-11D1-80B4-00C04FD430C8}", "-N", "Grüße"}
         << "uuid.uuid5(uuid.NAMESPACE_DNS, 'Grüße')";
+    // The namespace is read as --convert reads an entry: with the same blanks (a byte order
+    // mark too) round a C initializer with blanks round every comma.
+    QTest::newRow("namespace as a spaced C initializer after a byte order mark")
+        << QStringList{"-s", "-n",
+                       "\uFEFF{ 0x6ba7b810 , 0x9dad , 0x11d1 , { 0x80 , 0xb4 , 0x00 , 0xc0 , "
+                       "0x4f , 0xd4 , 0x30 , 0xc8 } }\u3000",
+                       "-N", "example.org"}
+        << "uuid.uuid5(uuid.NAMESPACE_DNS, 'example.org')";
+    QTest::newRow("namespace quoted, from a JSON array")
+        << QStringList{"-m", "-n", "\"6ba7b811-9dad-11d1-80b4-00c04fd430c8\",", "-N", "x"}
+        << "uuid.uuid3(uuid.NAMESPACE_URL, 'x')";
     QTest::newRow("empty name") << QStringList{"-s", "-n", "@url", "-N", ""}
                                 << "uuid.uuid5(uuid.NAMESPACE_URL, '')";
     QTest::newRow("hex name") << QStringList{"-s", "-n", "@dns", "-x", "-N", "00FFfe"}
