@@ -84,15 +84,16 @@ public:
         return true;
     }
 
-    // An entry longer than a piece: its start is handed over, the rest passed over.
-    bool TooLong(string_view text)
+    // An entry longer than a piece: its start is handed over, the rest passed over up to the
+    // next blank. used: the bytes done with (a character cut short at the end is not).
+    bool TooLong(string_view text, std::size_t &used)
     {
         std::size_t last = text.size() - 1; // the start of the last character
         while (last > 0 && (static_cast<unsigned char>(text[last]) & 0xC0) == 0x80)
             --last;
-        const std::size_t cut = CutShort(text, last) ? last : text.size();
+        used = CutShort(text, last) ? last : text.size();
         skipping_ = true;
-        return each_(Entry{text.substr(0, cut), std::nullopt, {}}, number_);
+        return each_(Entry{text.substr(0, used), std::nullopt, {}}, number_);
     }
 
     void NextLine()
@@ -154,9 +155,9 @@ int ForEachEntryIn(int fd, const std::function<bool(const Entry &, std::uint64_t
                 return 0;
             pending.erase(0, used);
             if (pending.size() > longestLinePiece) {
-                if (!reader.TooLong(pending))
+                if (!reader.TooLong(pending, used))
                     return 0;
-                pending.clear();
+                pending.erase(0, used);
             }
         }
     }

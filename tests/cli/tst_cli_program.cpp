@@ -192,6 +192,8 @@ Measured RunMeasured(const QStringList &args, const QString &input, const QStrin
     return measured;
 }
 
+const QByteArray ideographicSpace = "\xe3\x80\x80";
+
 // What the example identifier 0f8fad5b-d9cb-469f-a165-70867728950e is written as in a form.
 QByteArray Example(const char *form, bool upper = false)
 {
@@ -284,6 +286,7 @@ private slots:
     void longLinesAreReadWhole();
     void longLinesWithoutIdentifiers_data();
     void longLinesWithoutIdentifiers();
+    void blankCutBetweenReadsAfterALongWord();
     void searchesText_data();
     void searchesText();
     void extractReadsFilesAsGrepDoes();
@@ -987,6 +990,29 @@ void TestCliProgram::longLinesWithoutIdentifiers()
     QCOMPARE(run.out, Example("registry", true) + "\n");
     QCOMPARE(run.err.count('\n'), invalid);
     QCOMPARE(run.err.count("stampwell: line 1: '"), invalid);
+}
+
+void TestCliProgram::blankCutBetweenReadsAfterALongWord()
+{
+    // Read from a file, the input comes in blocks of 64 KiB: a word longer than the 1 MiB held
+    // of a line ends, here, in the middle of the ideographic space after it, the 17th block
+    // ending after its first byte. The identifier after the space is still read.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString input = folder.filePath("in");
+    QFile file(input);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray word = QByteArray("y").repeated(17 * 65536 - 1);
+    file.write(word + ideographicSpace + Example("plain") + "\n");
+    file.close();
+    QProcess process;
+    process.setProcessEnvironment(Headless());
+    process.setStandardInputFile(input);
+    process.start(program, {"--convert", "-f", "hex"});
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(process.readAllStandardOutput(), Example("hex") + "\n");
+    QCOMPARE(process.readAllStandardError().count("is not an identifier"), 1);
 }
 
 void TestCliProgram::searchesText_data()
