@@ -194,6 +194,13 @@ Measured RunMeasured(const QStringList &args, const QString &input, const QStrin
 
 const QByteArray ideographicSpace = "\xe3\x80\x80";
 
+// Writes text into a new file at path.
+bool WriteFile(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
 // What the example identifier 0f8fad5b-d9cb-469f-a165-70867728950e is written as in a form.
 QByteArray Example(const char *form, bool upper = false)
 {
@@ -906,10 +913,7 @@ void TestCliProgram::fileGivenAsIdentifierGetsAHint()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString file = folder.filePath("ids.txt");
-    QFile ids(file);
-    QVERIFY(ids.open(QIODevice::WriteOnly));
-    ids.write(Example("plain") + "\n");
-    ids.close();
+    QVERIFY(WriteFile(file, Example("plain") + "\n"));
     const QByteArray quoted = "'" + file.toLocal8Bit() + "'";
     for (const char *job : {"--convert", "--inspect"}) {
         const Run run = RunProgram({job, Example("hex"), file, "nonsense"});
@@ -1000,11 +1004,8 @@ void TestCliProgram::blankCutBetweenReadsAfterALongWord()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString input = folder.filePath("in");
-    QFile file(input);
-    QVERIFY(file.open(QIODevice::WriteOnly));
     const QByteArray word = QByteArray("y").repeated(17 * 65536 - 1);
-    file.write(word + ideographicSpace + Example("plain") + "\n");
-    file.close();
+    QVERIFY(WriteFile(input, word + ideographicSpace + Example("plain") + "\n"));
     QProcess process;
     process.setProcessEnvironment(Headless());
     process.setStandardInputFile(input);
@@ -1098,12 +1099,9 @@ void TestCliProgram::extractReadsFilesAsGrepDoes()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const auto write = [&folder](const char *name, const QByteArray &text) {
-        QFile file(folder.filePath(name));
-        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-    };
-    QVERIFY(write("a.txt", "id " + NumberedId(1) + "\n"));
-    QVERIFY(write("b.txt", NumberedId(3) + " " + NumberedId(4))); // no last line end
+    QVERIFY(WriteFile(folder.filePath("a.txt"), "id " + NumberedId(1) + "\n"));
+    QVERIFY(WriteFile(folder.filePath("b.txt"),
+                      NumberedId(3) + " " + NumberedId(4))); // no last line end
     const QString missing = folder.filePath("missing.txt");
     const Run run = RunProgram({"--extract", "-f", "plain", folder.filePath("a.txt"), missing, "-",
                                 folder.path(), folder.filePath("b.txt")},
