@@ -1,5 +1,7 @@
 #include "identifiers/NameBased.h"
 
+#include "identifiers/Characters.h"
+
 #include <algorithm>
 #include <nettle/md5.h>
 #include <nettle/sha1.h>
@@ -16,11 +18,6 @@ GuidOctets Stamped(const std::uint8_t *digest, int version)
     octets[6] = static_cast<std::uint8_t>((octets[6] & 0x0F) | version << 4);
     octets[8] = static_cast<std::uint8_t>((octets[8] & 0x3F) | 0x80); // variant 10
     return octets;
-}
-
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 } // namespace
@@ -55,7 +52,7 @@ std::optional<GuidOctets> NamespaceNamed(std::string_view alias)
 {
     for (const NamedNamespace &known : namedNamespaces)
         if (std::equal(alias.begin(), alias.end(), known.alias.begin(), known.alias.end(),
-                       [](char a, char b) { return Lower(a) == b; }))
+                       [](char a, char b) { return AsciiLower(a) == b; }))
             return known.octets;
     return std::nullopt;
 }
