@@ -1,6 +1,6 @@
 #include "CopyIdentifierAs.h"
 
-#include "identifiers/GuidForms.h"
+#include "identifiers/GuidReader.h"
 #include "toolkit/Accessible.h"
 #include "toolkit/Application.h"
 #include "toolkit/Forms.h" // Application.h needs the complete form class
@@ -25,11 +25,27 @@ constexpr std::array<FormItem, 6> formItems{{
     {"&DEFINE_GUID", identifiers::GuidForm::Define},
 }};
 
-// The identifier a line of the memo holds, in any written form. The reader takes UTF-8: a
-// line pasted from a web page may have no-break spaces round the identifier.
-std::optional<identifiers::GuidOctets> ReadLine(const QString &line)
+// The identifier a line of the memo holds, in any written form, and where it stands on the
+// line. The reader takes UTF-8: a line pasted from a web page may have no-break spaces round
+// the identifier.
+struct LineIdentifier {
+    identifiers::GuidOctets octets;
+    QString written; // as it is written on the line
+};
+
+std::optional<LineIdentifier> ReadLine(const QString &line)
 {
-    return identifiers::ReadGuid(line.toUtf8().toStdString());
+    const QByteArray utf8 = line.toUtf8();
+    const std::optional<identifiers::FoundGuid> found =
+        identifiers::ReadOneGuid(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    if (!found)
+        return std::nullopt;
+    // The reader's byte offsets, counted again in the line's UTF-16 units.
+    const auto units = [&utf8](std::size_t bytes) {
+        return QString::fromUtf8(utf8.constData(), qsizetype(bytes)).size();
+    };
+    const qsizetype begin = units(found->begin);
+    return LineIdentifier{found->octets, line.sliced(begin, units(found->end) - begin)};
 }
 
 void CopyToClipboard(const QString &text)
@@ -41,18 +57,9 @@ void CopyToClipboard(const QString &text)
 
 std::optional<QString> IdentifierOnLine(const QString &line)
 {
-    if (!ReadLine(line))
-        return std::nullopt;
-    // What surrounds the identifier in code goes: the quotes round a string, the comma or
-    // semicolon after an initializer (DEFINE_GUID's own semicolon stays).
-    QString identifier = line.trimmed();
-    const bool define = identifier.startsWith(QLatin1String("DEFINE_GUID"));
-    if (identifier.endsWith(QLatin1Char(',')) || (identifier.endsWith(QLatin1Char(';')) && !define))
-        identifier = identifier.chopped(1).trimmed();
-    const QChar first = identifier.front();
-    if (identifier.size() > 1 && (first == '"' || first == '\'') && identifier.back() == first)
-        identifier = identifier.sliced(1, identifier.size() - 2);
-    return identifier;
+    if (const std::optional<LineIdentifier> identifier = ReadLine(line))
+        return identifier->written;
+    return std::nullopt;
 }
 
 void CopyIdentifier(const QString &identifier)
@@ -63,16 +70,16 @@ void CopyIdentifier(const QString &identifier)
 
 void AddCopyIdentifierAs(QMenu *menu, const QString &line)
 {
-    const std::optional<identifiers::GuidOctets> octets = ReadLine(line);
+    const std::optional<LineIdentifier> identifier = ReadLine(line);
     menu->addSeparator();
     QMenu *submenu = menu->addMenu(QStringLiteral("Copy Identifier &As"));
-    submenu->setEnabled(octets.has_value());
+    submenu->setEnabled(identifier.has_value());
     for (const FormItem &item : formItems) {
         QAction *action = submenu->addAction(QString::fromLatin1(item.caption));
-        if (!octets)
+        if (!identifier)
             continue;
-        const QString text = QString::fromStdString(
-            identifiers::GuidText(*octets, {item.form, identifiers::UpperByDefault(item.form)}));
+        const QString text = QString::fromStdString(identifiers::GuidText(
+            identifier->octets, {item.form, identifiers::UpperByDefault(item.form)}));
         QObject::connect(action, &QAction::triggered, action,
                          [text] { toolkit::Deliver([&text] { CopyToClipboard(text); }); });
     }

@@ -98,6 +98,7 @@ std::string Usage(string_view program, bool window)
                         R"( [OPTION]...
   or:  )" + name + R"( --inspect [--json] [ID]...
   or:  )" + name + R"( --convert [-f FORM] [--upper|--lower] [ID]...
+  or:  )" + name + R"( --extract|--rewrite [-f FORM] [--upper|--lower] [FILE]...
 )";
     if (window)
         usage += windowUsage;
@@ -149,6 +150,14 @@ Reading identifiers back:
                           the same members, null where there is no value
       --convert         write each again in the form and case chosen
 
+Finding identifiers in text (the FILEs, else standard input; - for it):
+      --extract         write every identifier found, one per line, in the form
+                          and case chosen
+      --rewrite         write the text with every identifier found written
+                          again in the form and case chosen, all else as it was
+  Identifiers count as whole words (grep -w); 32 hex digits alone only on a line
+  of their own, as elsewhere they are as often an MD5 sum.
+
 Onto the desktop's clipboard:
       --copy            put what is written on the clipboard too (one identifier
                           without its line end; at most )" +
@@ -161,7 +170,8 @@ Onto the desktop's clipboard:
   -V, --version         show the version and exit
 
 Exit status: 0 done; 1 a write failed, no random bytes, a clock no identifier
-can hold, an entry that is no identifier, or no clipboard to reach; 2 bad input.
+can hold, an entry that is no identifier, a file that cannot be read, or no
+clipboard to reach; 2 bad input.
 )";
     return usage;
 }
@@ -317,6 +327,9 @@ int RunOwn(const std::vector<const char *> &args, Streams streams, const Messeng
         return ConvertIdentifiers(request, streams, messenger);
     case Request::Inspect:
         return InspectIdentifiers(request, streams, messenger);
+    case Request::Extract:
+    case Request::Rewrite:
+        return SearchText(request, streams, messenger);
     case Request::Generate:
         return request.copy ? GenerateAndCopy(request, streams, messenger)
                             : Generate(request, streams, messenger);

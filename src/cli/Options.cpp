@@ -1,6 +1,8 @@
 #include "cli/Options.h"
 
 #include "cli/Quoting.h"
+#include "identifiers/Characters.h"
+#include "identifiers/GuidReader.h"
 #include "identifiers/NameBased.h"
 
 #include <array>
@@ -28,9 +30,11 @@ enum : int {
     optConvert,
     optCopy,
     optNotify,
+    optExtract,
+    optRewrite,
 };
 
-constexpr std::array<option, 25> longOptions{{
+constexpr std::array<option, 27> longOptions{{
     {"random", no_argument, nullptr, 'r'},
     {"time-v7", no_argument, nullptr, '7'},
     {"v7", no_argument, nullptr, '7'},
@@ -51,6 +55,8 @@ constexpr std::array<option, 25> longOptions{{
     {"inspect", no_argument, nullptr, optInspect},
     {"json", no_argument, nullptr, optJson},
     {"convert", no_argument, nullptr, optConvert},
+    {"extract", no_argument, nullptr, optExtract},
+    {"rewrite", no_argument, nullptr, optRewrite},
     {"copy", no_argument, nullptr, optCopy},
     {"notify", no_argument, nullptr, optNotify},
     {"help", no_argument, nullptr, 'h'},
@@ -99,19 +105,6 @@ std::string FormNames()
     return names;
 }
 
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = Lower(c);
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
 // What a run does, as far as the options care: the job, and for new identifiers whether they
 // are made from a name. A new job gets a bit of its own (and its case in Parser::CurrentRun),
 // and joins the groups below whose options it takes: a job that writes identifiers in a chosen
@@ -122,12 +115,17 @@ enum Run : unsigned {
     MakeByName = 1u << 1, // one identifier from a namespace and a name: --md5, --sha1
     Inspect = 1u << 2,    // --inspect
     Convert = 1u << 3,    // --convert
+    Extract = 1u << 4,    // --extract
+    Rewrite = 1u << 5,    // --rewrite
 };
 constexpr unsigned making = MakeMany | MakeByName;
 // The jobs that write identifiers in a form and case of the user's choosing.
-constexpr unsigned writing = making | Convert;
+constexpr unsigned writing = making | Convert | Extract | Rewrite;
+// The jobs that may name what they declare: --rewrite keeps the symbol of each DEFINE_GUID it
+// finds, and one name for every identifier in a text would declare it many times.
+constexpr unsigned declaring = writing & ~unsigned(Rewrite);
 // The jobs that read what follows the options.
-constexpr unsigned readingArguments = Inspect | Convert;
+constexpr unsigned readingArguments = Inspect | Convert | Extract | Rewrite;
 constexpr unsigned nowhere = 0;
 constexpr unsigned allButByName = ~unsigned(MakeByName);
 
@@ -196,7 +194,7 @@ constexpr std::array rules{
     Rule{Given::Json,                    Inspect,          "--json goes with --inspect"},
     Rule{Given::Format,                  writing,          cannotWith},
     Rule{Given::Case,                    writing,          cannotWith},
-    Rule{Given::Symbol,                  writing,          cannotWith},
+    Rule{Given::Symbol,                  declaring,        cannotWith},
     Rule{Given::Argument,                readingArguments, "unexpected argument {option}"},
     // A name-based identifier: one, from a namespace and a name.
     Rule{Given::NoNamespace,             allButByName,     needsNamespace},
@@ -344,6 +342,10 @@ private:
             return ChooseJob(Request::Inspect, value);
         case optConvert:
             return ChooseJob(Request::Convert, value);
+        case optExtract:
+            return ChooseJob(Request::Extract, value);
+        case optRewrite:
+            return ChooseJob(Request::Rewrite, value);
         case optJson:
             request.json = true;
             return;
@@ -419,6 +421,10 @@ private:
             return Inspect;
         case Request::Convert:
             return Convert;
+        case Request::Extract:
+            return Extract;
+        case Request::Rewrite:
+            return Rewrite;
         default:
             return IsNameBased() ? MakeByName : MakeMany;
         }
@@ -525,8 +531,8 @@ private:
         }
         std::string octets;
         for (std::size_t at = 0; at < name_.size(); at += 2) {
-            const int high = HexValue(name_[at]);
-            const int low = at + 1 < name_.size() ? HexValue(name_[at + 1]) : 0;
+            const int high = identifiers::HexDigitValue(name_[at]);
+            const int low = at + 1 < name_.size() ? identifiers::HexDigitValue(name_[at + 1]) : 0;
             if (high < 0 || low < 0) {
                 Fail("invalid hex name " + Quoted(name_) + ": not hex digits");
                 return false;

@@ -17,7 +17,7 @@ namespace cli {
 inline constexpr identifiers::GuidForm defaultForm = identifiers::GuidForm::Plain;
 
 struct Request {
-    enum Job { Generate, Inspect, Convert, Help, Version } job = Generate;
+    enum Job { Generate, Inspect, Convert, Extract, Rewrite, Help, Version } job = Generate;
     Kind kind = Kind::Random;
     std::uint64_t count = 1;
     identifiers::GuidStyle style{defaultForm}; // form, case, and the symbol declared
@@ -26,7 +26,9 @@ struct Request {
     bool json = false;                         // for Inspect
     bool copy = false;                         // for Generate: also onto the clipboard
     bool notify = false;                       // with copy: a desktop notification says so
-    std::vector<std::string_view> ids;         // for Inspect and Convert: none means standard input
+    std::vector<std::string_view> ids; // for Inspect and Convert: none means standard input;
+                                       // for Extract and Rewrite: the files ("-", or
+                                       // none: standard input)
 };
 
 struct ParseResult {

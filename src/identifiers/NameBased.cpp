@@ -1,5 +1,6 @@
 #include "identifiers/NameBased.h"
 
+#include "identifiers/Characters.h"
 #include "identifiers/NameDigest.h"
 
 #include <algorithm>
@@ -16,11 +17,6 @@ GuidOctets Stamped(const std::uint8_t *digest, int version)
     octets[6] = static_cast<std::uint8_t>((octets[6] & 0x0F) | version << 4);
     octets[8] = static_cast<std::uint8_t>((octets[8] & 0x3F) | 0x80); // variant 10
     return octets;
-}
-
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 } // namespace
@@ -40,7 +36,7 @@ std::optional<GuidOctets> NamespaceNamed(std::string_view alias)
 {
     for (const NamedNamespace &known : namedNamespaces)
         if (std::equal(alias.begin(), alias.end(), known.alias.begin(), known.alias.end(),
-                       [](char a, char b) { return Lower(a) == b; }))
+                       [](char a, char b) { return AsciiLower(a) == b; }))
             return known.octets;
     return std::nullopt;
 }

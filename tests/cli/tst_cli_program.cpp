@@ -56,12 +56,28 @@ QProcessEnvironment Headless()
     return env;
 }
 
+// Starts path (the program under test, through its emulator when there is one).
+void StartProgram(QProcess &process, const QStringList &args, const QString &path = program)
+{
+    if (path == program && !emulator.isEmpty())
+        process.start(emulator, QStringList{path} + args);
+    else
+        process.start(path, args);
+}
+
 struct Run {
     int exitCode = -1;
     bool crashed = false;
     QByteArray out;
     QByteArray err;
+    QByteArray rawOut; // standard output as written, before the line ends are compared as LF
 };
+
+// Text as Windows writes it: every line end CRLF (one that already is stays one).
+QByteArray WindowsText(QByteArray text)
+{
+    return text.replace("\r\n", "\n").replace("\n", "\r\n");
+}
 
 // The program started directly (no shell), with the standard streams named in closed closed
 // in the child before exec, as `stampwell >&-` starts it.
@@ -78,10 +94,7 @@ Run RunProgram(const QStringList &args, const QByteArray &input = {},
             for (const int fd : closed)
                 ::close(fd);
         });
-    if (path == program && !emulator.isEmpty())
-        process.start(emulator, QStringList{path} + args);
-    else
-        process.start(path, args);
+    StartProgram(process, args, path);
     process.write(input);
     process.closeWriteChannel();
     Run run;
@@ -95,6 +108,7 @@ Run RunProgram(const QStringList &args, const QByteArray &input = {},
     run.exitCode = process.exitCode();
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
+    run.rawOut = run.out;
     if (windowsProgram) {
         // Windows text ends its lines in CRLF: compared as LF where every line end is CRLF,
         // left as it is (and so unlike what is expected) where any is not.
@@ -178,6 +192,29 @@ QByteArray MixedList(QList<int> *badLines)
     return list;
 }
 
+// stampwell's path and args as exec takes them.
+class ProgramArguments {
+public:
+    // Through the emulator when there is one (its full path).
+    explicit ProgramArguments(const QStringList &args)
+    {
+        if (!emulator.isEmpty())
+            storage_ << emulator.toLocal8Bit();
+        storage_ << program.toLocal8Bit();
+        for (const QString &arg : args)
+            storage_ << arg.toLocal8Bit();
+        for (QByteArray &arg : storage_)
+            pointers_.push_back(arg.data());
+        pointers_.push_back(nullptr);
+    }
+    const char *Path() const { return storage_.front().constData(); }
+    char *const *Data() { return pointers_.data(); }
+
+private:
+    QList<QByteArray> storage_;
+    std::vector<char *> pointers_;
+};
+
 // The process's peak resident memory, in KiB, of a run fed from one file into another.
 struct Measured {
     int status = -1;
@@ -191,16 +228,9 @@ Measured RunMeasured(const QStringList &args, const QString &input, const QStrin
     posix_spawn_file_actions_addopen(&actions, 0, input.toLocal8Bit().constData(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, output.toLocal8Bit().constData(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const QByteArray path = program.toLocal8Bit();
-    QList<QByteArray> storage{path};
-    for (const QString &arg : args)
-        storage << arg.toLocal8Bit();
-    std::vector<char *> argv;
-    for (QByteArray &arg : storage)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    ProgramArguments argv(args);
     pid_t child = 0;
-    if (posix_spawn(&child, path.constData(), &actions, nullptr, argv.data(), environ) != 0)
+    if (posix_spawn(&child, argv.Path(), &actions, nullptr, argv.Data(), environ) != 0)
         return measured;
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
@@ -209,6 +239,78 @@ Measured RunMeasured(const QStringList &args, const QString &input, const QStrin
         measured.status = WEXITSTATUS(status);
     measured.peakKiB = usage.ru_maxrss;
     return measured;
+}
+
+const QByteArray ideographicSpace = "\xe3\x80\x80";
+
+// Writes text into a new file at path.
+bool WriteFile(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// What the example identifier 0f8fad5b-d9cb-469f-a165-70867728950e is written as in a form.
+QByteArray Example(const char *form, bool upper = false)
+{
+    for (const Written &written : everyForm)
+        if (QByteArray(written.form) == form)
+            return upper ? written.upper : written.lower;
+    return {};
+}
+
+// The plain form of the identifier whose 128 bits are the number n, as Python's
+// str(uuid.UUID(int=n)) writes it.
+QByteArray NumberedId(int n)
+{
+    const QByteArray hex = QByteArray::number(n, 16).rightJustified(32, '0');
+    return hex.left(8) + "-" + hex.mid(8, 4) + "-" + hex.mid(12, 4) + "-" + hex.mid(16, 4) + "-" +
+           hex.mid(20);
+}
+
+// n's identifier written in one of the forms of longLinesAreReadWhole.
+QByteArray WrittenAs(const QByteArray &form, int n)
+{
+    const QByteArray plain = NumberedId(n);
+    const QByteArray hex = QByteArray(plain).replace("-", "");
+    const auto numbers = [&hex](const QByteArray &comma, const QByteArray &open) {
+        QByteArray text = "0x" + hex.left(8) + comma + "0x" + hex.mid(8, 4) + comma + "0x" +
+                          hex.mid(12, 4) + comma + open;
+        for (int i = 0; i < 8; ++i)
+            text += (i == 0 ? "0x" : comma + "0x") + hex.mid(16 + 2 * i, 2);
+        return text;
+    };
+    if (form == "registry")
+        return "{" + plain.toUpper() + "}";
+    if (form == "spaced c")
+        return "{ " + numbers(" , ", "{ ") + " } }";
+    if (form == "define")
+        return "DEFINE_GUID(\xc2\xa0x,\xc2\xa0" + numbers(",\xc2\xa0", "") + ");";
+    return plain;
+}
+
+// The exit status of a run fed from one file into another with its data (heap and private
+// memory) limited to limitBytes, or -1 when it did not exit (a failed allocation aborts it).
+// A limit, not a measure: a spawned child's peak memory counts its parent's until it execs.
+int RunWithDataLimit(const QStringList &args, const QString &input, const QString &output,
+                     rlim_t limitBytes)
+{
+    ProgramArguments argv(args);
+    const QByteArray in = input.toLocal8Bit(), out = output.toLocal8Bit();
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit limit{limitBytes, limitBytes};
+        const int inFd = open(in.constData(), O_RDONLY);
+        const int outFd = open(out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (setrlimit(RLIMIT_DATA, &limit) == 0 && inFd >= 0 && outFd >= 0 && dup2(inFd, 0) == 0 &&
+            dup2(outFd, 1) == 1)
+            execv(argv.Path(), argv.Data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 } // namespace
@@ -238,6 +340,18 @@ private slots:
     void readersTakeLfAndCrlf_data();
     void readersTakeLfAndCrlf();
     void largeInputStreams();
+    void convertKeepsTheSymbolOfADefine_data();
+    void convertKeepsTheSymbolOfADefine();
+    void fileGivenAsIdentifierGetsAHint();
+    void longLinesAreReadWhole_data();
+    void longLinesAreReadWhole();
+    void longLinesWithoutIdentifiers_data();
+    void longLinesWithoutIdentifiers();
+    void blankCutBetweenReadsAfterALongWord();
+    void searchesText_data();
+    void searchesText();
+    void extractReadsFilesAsGrepDoes();
+    void rewriteStreamsLongLinesWhole();
     void clockNoIdentifierCanHold_data();
     void clockNoIdentifierCanHold();
     void fullDiskIsReported_data();
@@ -491,6 +605,17 @@ void TestCliProgram::badInput_data()
         "--symbol names what -f define or -f c declares; the other forms declare nothing");
     row("--convert, --symbol with -f urn", {"--convert", "-f", "urn", "--symbol", "IID_Stamp"},
         "--symbol names what -f define or -f c declares; the other forms declare nothing");
+    row("--extract with --convert", {"--extract", "--convert"},
+        "--extract and --convert cannot be used together");
+    row("--rewrite with --extract", {"--rewrite", "--extract"},
+        "--rewrite and --extract cannot be used together");
+    row("--extract with --json", {"--extract", "--json"}, "--json goes with --inspect");
+    row("--rewrite with a version", {"--rewrite", "-6"}, "--time-v6 cannot be used with --rewrite");
+    row("--extract with --count", {"--ex", "-C", "2"}, "--count cannot be used with --extract");
+    row("--copy with --rewrite", {"--rewrite", "--copy"}, "--copy cannot be used with --rewrite");
+    // --rewrite keeps each DEFINE_GUID's own symbol.
+    row("--rewrite with --symbol", {"--rewrite", "-f", "define", "--symbol", "IID_Stamp"},
+        "--symbol cannot be used with --rewrite");
     row("--json without --inspect", {"--json"}, "--json goes with --inspect");
     row("--notify without --copy", {"--notify"}, "--notify goes with --copy");
     row("--notify with a version but no --copy", {"-7", "--notify", "-C", "2"},
@@ -651,6 +776,23 @@ void TestCliProgram::symbolsAreNeverDeclaredTwice_data()
         << QStringList{"--convert", "-f", "c", "--symbol", "IID_Stamp"}
         << one + "\nnonsense\n" + two + "\n"
         << numbered.first(2) << 1;
+    // Found in text: a header's own DEFINE_GUID among them declares the name given too.
+    QTest::newRow("extracted, three from a header")
+        << QStringList{"--extract", "-f", "define", "--symbol", "IID_Stamp"}
+        << "// " + one +
+               "\nDEFINE_GUID(IID_Old, 0xa0b1c2d3, 0xe4f5, 0x0617, 0x82, 0x93, 0xa4, 0xb5, "
+               "0xc6, 0xd7, 0xe8, 0xf9);\nx = \"" +
+               one + "\";\n"
+        << numbered << 0;
+    QTest::newRow("extracted, one: as named")
+        << QStringList{"--extract", "-f", "c", "--symbol", "IID_Stamp"} << "id: " + two + "\n"
+        << QByteArrayList{"IID_Stamp"} << 0;
+    QTest::newRow("extracted without a symbol: each keeps its own")
+        << QStringList{"--extract", "-f", "define"}
+        << QByteArray("DEFINE_GUID(IID_Old, 0xa0b1c2d3, 0xe4f5, 0x0617, 0x82, 0x93, 0xa4, 0xb5, "
+                      "0xc6, 0xd7, "
+                      "0xe8, 0xf9);\n")
+        << QByteArrayList{"IID_Old"} << 0;
 }
 
 // What is written with a symbol is a header that a compiler takes: each declaration its own.
@@ -752,6 +894,17 @@ void TestCliProgram::nameBasedMatchesPython_data()
     QTest::newRow("namespace in registry form, non-ASCII name")
         << QStringList{"-s", "-n", "{6BA7B810-9DAD-11D1-80B4-00C04FD430C8}", "-N", "Grüße"}
         << "uuid.uuid5(uuid.NAMESPACE_DNS, 'Grüße')";
+    // The namespace is read as --convert reads an entry: with the same blanks (a byte order
+    // mark too) round a C initializer with blanks round every comma.
+    QTest::newRow("namespace as a spaced C initializer after a byte order mark")
+        << QStringList{"-s", "-n",
+                       "\uFEFF{ 0x6ba7b810 , 0x9dad , 0x11d1 , { 0x80 , 0xb4 , 0x00 , 0xc0 , "
+                       "0x4f , 0xd4 , 0x30 , 0xc8 } }\u3000",
+                       "-N", "example.org"}
+        << "uuid.uuid5(uuid.NAMESPACE_DNS, 'example.org')";
+    QTest::newRow("namespace quoted, from a JSON array")
+        << QStringList{"-m", "-n", "\"6ba7b811-9dad-11d1-80b4-00c04fd430c8\",", "-N", "x"}
+        << "uuid.uuid3(uuid.NAMESPACE_URL, 'x')";
     QTest::newRow("empty name") << QStringList{"-s", "-n", "@url", "-N", ""}
                                 << "uuid.uuid5(uuid.NAMESPACE_URL, '')";
     QTest::newRow("hex name") << QStringList{"-s", "-n", "@dns", "-x", "-N", "00FFfe"}
@@ -829,6 +982,11 @@ void TestCliProgram::convertArgumentsReportTheirPlace()
          "\x1b[31m"});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, QByteArray("0f8fad5b-d9cb-469f-a165-70867728950e\n").repeated(4));
+    // A line end inside an argument separates entries as a blank does.
+    const Run lines = RunProgram(
+        {"--convert", "-f", "hex", Example("plain") + "\n" + Example("registry") + "\r\n"});
+    QCOMPARE(lines.exitCode, 0);
+    QCOMPARE(lines.out, (Example("hex") + "\n").repeated(2));
     QCOMPARE(run.err, QByteArray("stampwell: argument 2: 'nonsense' is not an identifier\n"
                                  "stampwell: argument 4: $'\\033[31m' is not an identifier\n"));
 }
@@ -965,6 +1123,299 @@ void TestCliProgram::largeInputStreams()
 #ifndef SANITIZED_PROGRAM
     QVERIFY2(measured.peakKiB < 16 * 1024, qPrintable(QString("%1 KiB").arg(measured.peakKiB)));
 #endif
+}
+
+void TestCliProgram::convertKeepsTheSymbolOfADefine_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("output");
+    const QByteArray define = Example("define");
+    QTest::newRow("define keeps it")
+        << QStringList{"-f", "define"} << QByteArray(define).replace("<<name>>", "IID_Foo");
+    QTest::newRow("--symbol names another") << QStringList{"-f", "define", "--symbol", "IID_Bar"}
+                                            << QByteArray(define).replace("<<name>>", "IID_Bar");
+    QTest::newRow("another form has none") << QStringList{"-f", "c"} << Example("c");
+}
+
+void TestCliProgram::convertKeepsTheSymbolOfADefine()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, output);
+    const QByteArray define = Example("define", true).replace("<<name>>", "IID_Foo");
+    // As an argument, and as a line of standard input without its ';'.
+    const Run fromArgument = RunProgram(QStringList{"--convert"} + options + QStringList{define});
+    QCOMPARE(fromArgument.err, QByteArray());
+    QCOMPARE(fromArgument.exitCode, 0);
+    QCOMPARE(fromArgument.out, output + "\n");
+    const Run fromInput = RunProgram(QStringList{"--convert"} + options, define.chopped(1) + "\n");
+    QCOMPARE(fromInput.exitCode, 0);
+    QCOMPARE(fromInput.out, output + "\n");
+}
+
+void TestCliProgram::fileGivenAsIdentifierGetsAHint()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString file = folder.filePath("ids.txt");
+    QVERIFY(WriteFile(file, Example("plain") + "\n"));
+    const QByteArray quoted = "'" + file.toLocal8Bit() + "'";
+    for (const char *job : {"--convert", "--inspect"}) {
+        const Run run = RunProgram({job, Example("hex"), file, "nonsense"});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, "stampwell: argument 2: " + quoted +
+                              " is not an identifier; to read the file: stampwell " + job + " < " +
+                              quoted + ", or stampwell --extract " + quoted +
+                              (QByteArray(job) == "--convert"
+                                   ? "\nstampwell: argument 3: 'nonsense' is not an identifier\n"
+                                   : "\n"));
+        if (QByteArray(job) == "--inspect")
+            QCOMPARE(run.out.split('\n').value(1), file.toLocal8Bit() + "\tinvalid");
+    }
+    // What the hint says works.
+    const Run extracted = RunProgram({"--extract", "-f", "hex", file});
+    QCOMPARE(extracted.exitCode, 0);
+    QCOMPARE(extracted.out, Example("hex") + "\n");
+}
+
+void TestCliProgram::longLinesAreReadWhole_data()
+{
+    // One line of far more than is held at once: whatever is cut between pieces must be cut
+    // between entries, never inside a character, a blank or an initializer.
+    QTest::addColumn<QByteArray>("separator");
+    QTest::addColumn<QByteArray>("form"); // how each identifier is written on the line
+    QTest::newRow("no-break spaces") << QByteArray("\xc2\xa0") << QByteArray("plain");
+    QTest::newRow("ideographic spaces") << QByteArray("\xe3\x80\x80") << QByteArray("plain");
+    QTest::newRow("byte order marks") << QByteArray("\xef\xbb\xbf") << QByteArray("registry");
+    QTest::newRow("c initializers, blanks round every comma")
+        << QByteArray(" , ") << QByteArray("spaced c");
+    QTest::newRow("define lines, no-break spaces inside")
+        << QByteArray(" ") << QByteArray("define");
+}
+
+void TestCliProgram::longLinesAreReadWhole()
+{
+    QFETCH(QByteArray, separator);
+    QFETCH(QByteArray, form);
+    const int count = 40000;
+    QByteArray line, expected;
+    for (int n = 1; n <= count; ++n) {
+        line += (n > 1 ? separator : QByteArray()) + WrittenAs(form, n);
+        expected += NumberedId(n) + "\n";
+    }
+    QVERIFY(line.size() > (1 << 20));
+    const Run run = RunProgram({"--convert", "-f", "plain"}, line + "\n");
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out.count('\n'), count);
+    QCOMPARE(run.out, expected);
+    const Run extracted = RunProgram({"--extract", "-f", "plain"}, line);
+    QCOMPARE(extracted.err, QByteArray());
+    QCOMPARE(extracted.out, expected);
+}
+
+// --extract finds every identifier in a text, --rewrite writes the text with each rewritten
+// and every other byte as it was.
+void TestCliProgram::longLinesWithoutIdentifiers_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("invalid"); // entries that are no identifier
+    QTest::newRow("400000 ideographic spaces") << QByteArray("\xe3\x80\x80").repeated(400000) << 0;
+    QTest::newRow("no-break spaces and byte order marks")
+        << QByteArray("\xc2\xa0\xef\xbb\xbf").repeated(300000) << 0;
+    // Longer than is held at once: one entry, its start shown, whatever the rest.
+    QTest::newRow("one word of 3 MiB") << QByteArray("x\xc3\xa9").repeated(1 << 20) << 1;
+    QTest::newRow("a word of 2 MiB between blanks")
+        << "a " + QByteArray("y").repeated(2 << 20) + " b" << 3;
+}
+
+void TestCliProgram::longLinesWithoutIdentifiers()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, invalid);
+    const Run run =
+        RunProgram({"--convert", "-f", "registry"}, line + "\n" + Example("plain") + "\n");
+    QCOMPARE(run.exitCode, invalid == 0 ? 0 : 1);
+    QCOMPARE(run.out, Example("registry", true) + "\n");
+    QCOMPARE(run.err.count('\n'), invalid);
+    QCOMPARE(run.err.count("stampwell: line 1: '"), invalid);
+}
+
+void TestCliProgram::blankCutBetweenReadsAfterALongWord()
+{
+    // Read from a file, the input comes in blocks of 64 KiB: a word longer than the 1 MiB held
+    // of a line ends, here, in the middle of the ideographic space after it, the 17th block
+    // ending after its first byte. The identifier after the space is still read.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString input = folder.filePath("in");
+    const QByteArray word = QByteArray("y").repeated(17 * 65536 - 1);
+    QVERIFY(WriteFile(input, word + ideographicSpace + Example("plain") + "\n"));
+    QProcess process;
+    process.setProcessEnvironment(Headless());
+    process.setStandardInputFile(input);
+    StartProgram(process, {"--convert", "-f", "hex"});
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitCode(), 1);
+    const QByteArray line = Example("hex") + "\n";
+    QCOMPARE(process.readAllStandardOutput(), windowsProgram ? WindowsText(line) : line);
+    QCOMPARE(process.readAllStandardError().count("is not an identifier"), 1);
+}
+
+void TestCliProgram::searchesText_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("output");
+    const QByteArray plain = Example("plain");
+    const QByteArray registry = Example("registry", true);
+    const QByteArray hex = Example("hex");
+    const QByteArray c = Example("c");
+    const QByteArray twice = plain + "\n" + plain + "\n";
+    QTest::newRow("code, JSON and SQL")
+        << "const char *id = \"" + plain + "\";\r\n[\"" + plain.toUpper() +
+               "\", 'x']\nINSERT INTO t VALUES ('" + registry + "');\n"
+        << QStringList{"--extract", "-f", "plain"} << plain + "\n" + twice;
+    QTest::newRow("C forms over several lines, DEFINE_GUID keeps its symbol")
+        << QByteArray(
+               "static const GUID g =\n    { 0x0f8fad5b, 0xd9cb, 0x469f,\n"
+               "      { 0xa1, 0x65, 0x70, 0x86, 0x77, 0x28, 0x95, 0x0e } };\n"
+               "DEFINE_GUID(IID_Foo, 0x0f8fad5bL, 0xd9cb, 0x469f, 0xa1, 0x65, 0x70, 0x86, 0x77, "
+               "0x28, 0x95, 0x0e);\n")
+        << QStringList{"--extract", "-f", "define"}
+        << Example("define") + "\n" + QByteArray(Example("define")).replace("<<name>>", "IID_Foo") +
+               "\n";
+    QTest::newRow("file names, URNs, braces round the 32 digits")
+        << "backup-" + plain + ".tar urn:uuid:{" + plain + "}\t{" + hex.toUpper() + "}\n"
+        << QStringList{"--extract", "-f", "hex"} << (hex + "\n").repeated(3);
+    QTest::newRow("the 32 digits alone on their line count")
+        << "  \"" + hex + "\",\n" + hex.toUpper() + "\n"
+        << QStringList{"--extract", "-f", "plain"} << twice;
+    QTest::newRow("the 32 digits amid text are taken for a hash")
+        << hex + "  file.txt\nmd5 " + hex + "\n"
+        << QStringList{"--extract"} << QByteArray();
+    QTest::newRow("not part of a longer word")
+        << "da39a3ee5e6b4b0d3255bfef95601890afd80709 " + hex + "0f 0" + plain + " " + plain +
+               "0 x" + plain + " " + plain + "_1 {" + plain + "0}\n"
+        << QStringList{"--extract"} << QByteArray();
+    QTest::newRow("blanks of every kind round it")
+        << "\xef\xbb\xbf" + plain + "\xc2\xa0" + registry + "\xe3\x80\x80" + c + "\n"
+        << QStringList{"--extract", "-f", "plain"} << plain + "\n" + twice;
+    QTest::newRow("text without any")
+        << QByteArray("notes\n\nbuild 42\n") << QStringList{"--extract"} << QByteArray();
+    const QByteArray define = Example("define");
+    const QByteArray withSymbol = QByteArray(define).replace("<<name>>", "IID_Foo");
+    // CR LF line ends, bytes that are no UTF-8, a no-break space, and no last line end.
+    const QByteArray text = "a = \"" + plain + "\";\r\n\xff\xfe " + plain.toUpper() +
+                            ",\xc2\xa0md5 " + Example("hex") + " x\r\n" + withSymbol +
+                            "\r\nDEFINE_GUID(IID_Foo, 0x0f8fad5b, 0xd9cb, 0x469f, 0xa1, 0x65, "
+                            "0x70, 0x86, 0x77, 0x28, 0x95, 0x0e)\r\nend";
+    QTest::newRow("rewrite: registry, upper")
+        << text << QStringList{"--rewrite", "-f", "registry", "--upper"}
+        << "a = \"" + registry + "\";\r\n\xff\xfe " + registry + ",\xc2\xa0md5 " + Example("hex") +
+               " x\r\n" + registry + "\r\n" + registry + "\r\nend";
+    QTest::newRow("rewrite: define keeps the symbols and the semicolons as they were")
+        << text << QStringList{"--rewrite", "-f", "define", "--upper"}
+        << "a = \"" + Example("define", true) + "\";\r\n\xff\xfe " + Example("define", true) +
+               ",\xc2\xa0md5 " + Example("hex") + " x\r\n" +
+               QByteArray(Example("define", true)).replace("<<name>>", "IID_Foo") + "\r\n" +
+               QByteArray(Example("define", true)).replace("<<name>>", "IID_Foo").chopped(1) +
+               "\r\nend";
+    const QByteArray noneHere = "da39a3ee5e6b4b0d3255bfef95601890afd80709 " + Example("hex") +
+                                "  file.txt\r\n0" + plain + " x" + plain + "_1\n";
+    QTest::newRow("rewrite: hashes and longer words stay")
+        << noneHere << QStringList{"--rewrite", "-f", "registry"} << noneHere;
+    QTest::newRow("rewrite: nothing to rewrite")
+        << QByteArray("\xff\r\n\r\nno identifier\n") << QStringList{"--rewrite"}
+        << QByteArray("\xff\r\n\r\nno identifier\n");
+}
+
+void TestCliProgram::searchesText()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, output);
+    const Run run = RunProgram(options, text);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    // Windows: --rewrite keeps every byte but for a bare LF, written as CRLF.
+    if (windowsProgram)
+        QCOMPARE(run.rawOut, WindowsText(output));
+    else
+        QCOMPARE(run.out, output);
+}
+
+void TestCliProgram::extractReadsFilesAsGrepDoes()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(WriteFile(folder.filePath("a.txt"), "id " + NumberedId(1) + "\n"));
+    QVERIFY(WriteFile(folder.filePath("b.txt"),
+                      NumberedId(3) + " " + NumberedId(4))); // no last line end
+    const QString missing = folder.filePath("missing.txt");
+    const Run run = RunProgram({"--extract", "-f", "plain", folder.filePath("a.txt"), missing, "-",
+                                folder.path(), folder.filePath("b.txt")},
+                               "from standard input: " + NumberedId(2).toUpper() + "\n");
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, NumberedId(1) + "\n" + NumberedId(2) + "\n" + NumberedId(3) + "\n" +
+                          NumberedId(4) + "\n");
+    if (windowsProgram) // in Windows' words, which differ between Wine and Windows
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(
+                                        "stampwell: '" + QRegularExpression::escape(missing) +
+                                        "': [A-Z][^\\n]*\\.\\nstampwell: '" +
+                                        QRegularExpression::escape(folder.path()) +
+                                        "': [A-Z][^\\n]*\\.\\n"))
+                     .match(QString::fromUtf8(run.err))
+                     .hasMatch(),
+                 run.err.constData());
+    else
+        QCOMPARE(run.err, "stampwell: '" + missing.toLocal8Bit() +
+                              "': No such file or directory\nstampwell: '" +
+                              folder.path().toLocal8Bit() + "': Is a directory\n");
+    // Standard input when no file is named.
+    const Run fromInput = RunProgram({"--extract", "-f", "registry", "--upper"}, NumberedId(5));
+    QCOMPARE(fromInput.exitCode, 0);
+    QCOMPARE(fromInput.out, "{" + NumberedId(5).toUpper() + "}\n");
+}
+
+void TestCliProgram::rewriteStreamsLongLinesWhole()
+{
+    // Lines far longer than is held at once, and text far larger: every identifier is
+    // rewritten, every other byte kept, in bounded memory.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString input = folder.filePath("in"), output = folder.filePath("out");
+    const auto text = [](bool rewritten) {
+        QByteArray text;
+        for (int n = 1; n <= 60000; ++n) {
+            const QByteArray separator = n % 20000 == 0 ? "\r\n"
+                                         : n % 2        ? "\xe3\x80\x80"
+                                                        : "\xc2\xa0";
+            text += rewritten ? "'{" + NumberedId(n).toUpper() + "}'," + separator
+                              : "'" + NumberedId(n) + "'," + separator;
+        }
+        return text;
+    };
+    const int copies = 10;
+    {
+        QFile file(input);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray original = text(false);
+        for (int copy = 0; copy < copies; ++copy)
+            QCOMPARE(file.write(original), original.size());
+    }
+#ifdef SANITIZED_PROGRAM
+    const rlim_t limit = RLIM_INFINITY; // the sanitizers' own memory is no measure of ours
+#else
+    // Far less than the text; under Wine, Wine's own memory would count: no limit.
+    const rlim_t limit = windowsProgram ? RLIM_INFINITY : 16 << 20;
+#endif
+    QCOMPARE(RunWithDataLimit({"--rewrite", "-f", "registry", "--upper"}, input, output, limit), 0);
+    const QByteArray rewritten = text(true);
+    QFile result(output);
+    QVERIFY(result.open(QIODevice::ReadOnly));
+    QCOMPARE(result.size(), qint64(rewritten.size()) * copies);
+    for (int copy = 0; copy < copies; ++copy)
+        QVERIFY2(result.read(rewritten.size()) == rewritten, qPrintable(QString::number(copy)));
 }
 
 void TestCliProgram::clockNoIdentifierCanHold_data()

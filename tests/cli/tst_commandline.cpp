@@ -128,6 +128,9 @@ void TestCommandLine::windowOrCommandLine_data()
     QTest::newRow("after --, a window option is an argument")
         << QList<QByteArray>{"--convert", "--", "-platform"} << 1;
     QTest::newRow("mixed") << QList<QByteArray>{"-reverse", "-C", "0"} << 2;
+    QTest::newRow("a file to search is ours") << QList<QByteArray>{"--rew", "/dev/null"} << 0;
+    QTest::newRow("after --, a window option is a file to search")
+        << QList<QByteArray>{"--extract", "--", "-platform"} << 1;
 }
 
 void TestCommandLine::windowOrCommandLine()

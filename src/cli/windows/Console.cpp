@@ -1,5 +1,5 @@
 // WriteAll (Output.h) for Windows: text goes out with CRLF line ends, as Windows programs
-// write it.
+// write it (a line end that already is one, as --rewrite keeps it, is left as it is).
 #include "cli/windows/Console.h"
 
 #include "cli/Output.h"
@@ -101,6 +101,9 @@ int WriteRaw(int fd, const char *data, std::size_t size)
 
 int WriteAll(int fd, const char *data, std::size_t size)
 {
+    // The descriptor whose last byte written was a CR, if any: its line end may come in the
+    // next call.
+    static int afterCr = -1;
     // Each piece grows by at most one CR for each LF.
     const auto piece = std::make_unique_for_overwrite<char[]>(2 * windows::pieceSize);
     for (std::string_view text(data, size); !text.empty();) {
@@ -112,13 +115,18 @@ int WriteAll(int fd, const char *data, std::size_t size)
             const std::size_t length = lineEnd ? std::size_t(lineEnd - rest.data()) : rest.size();
             out = std::copy_n(rest.data(), length, out);
             if (lineEnd) {
-                *out++ = '\r';
+                // A bare LF gets its CR; a CRLF, as --rewrite keeps it from the input, stays.
+                const bool hasCr = out != piece.get() ? out[-1] == '\r' : afterCr == fd;
+                if (!hasCr)
+                    *out++ = '\r';
                 *out++ = '\n';
                 rest.remove_prefix(length + 1);
             } else {
                 rest.remove_prefix(length);
             }
         }
+        if (out != piece.get())
+            afterCr = out[-1] == '\r' ? fd : (afterCr == fd ? -1 : afterCr);
         if (const int error = windows::WriteRaw(fd, piece.get(), std::size_t(out - piece.get()));
             error != 0)
             return error;
