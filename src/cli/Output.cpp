@@ -50,7 +50,7 @@ void BufferedOutput::Commit(char *end)
 
 void BufferedOutput::Write(std::string_view text)
 {
-    if (error_ != 0)
+    if (error_ != 0 || text.empty()) // nothing to copy: an empty buffer may not exist yet
         return;
     char *at = Reserve(text.size());
     std::memcpy(at, text.data(), text.size());
