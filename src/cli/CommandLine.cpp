@@ -15,12 +15,16 @@
 
 #include <array>
 #include <cerrno>
-#include <fcntl.h>
 #include <string>
 #include <string_view>
+#include <vector>
+#ifdef _WIN32
+#include "cli/windows/CopyJob.h"
+#else
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace cli {
 
@@ -233,6 +237,12 @@ int Generate(const Request &request, Streams streams, const Messenger &messenger
     return 1;
 }
 
+#ifdef _WIN32
+int GenerateAndCopy(const Request &request, Streams streams, const Messenger &messenger)
+{
+    return windows::GenerateAndCopy(request, streams, messenger, &Generate);
+}
+#else
 // Writes what textFd holds, from its start, to fd. 0, or the errno of the read or write that
 // failed.
 int CopyOut(int textFd, int fd)
@@ -291,6 +301,7 @@ int GenerateAndCopy(const Request &request, Streams streams, const Messenger &me
     ::munmap(const_cast<void *>(mapped), std::size_t(size));
     return status;
 }
+#endif
 
 int BadInput(const std::string &message, const Messenger &messenger)
 {

@@ -17,6 +17,11 @@
 #include <unistd.h>
 #include <utility>
 #include <vector>
+#ifdef _WIN32
+#include "text/windows/Utf16.h"
+
+#include <io.h>
+#endif
 
 namespace cli {
 
@@ -302,6 +307,18 @@ int InspectIdentifiers(const Request &request, Streams streams, const Messenger 
 
 namespace {
 
+// A file named on the command line, opened for reading, not handed to any child process. On
+// Windows the name goes to the system as Unicode (the C runtime's open() would take it in
+// the ANSI code page) and the file is read as it is, line ends and all.
+int OpenForReading(const std::string &path)
+{
+#ifdef _WIN32
+    return ::_wopen(text::windows::Utf16(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+#else
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
+}
+
 // Reads the files named (standard input for "-" or none), each with read; a file that cannot
 // be opened or read is named with the reason, as grep names it, and the rest go on. 1 when
 // one could not be read, else 0.
@@ -317,8 +334,7 @@ int ForEachFile(const Request &request, Streams streams, const BufferedOutput &o
         if (out.Error() != 0)
             break;
         const bool isStandardInput = file == standardInput;
-        const int fd =
-            isStandardInput ? streams.in : ::open(std::string(file).c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = isStandardInput ? streams.in : OpenForReading(std::string(file));
         const int error = fd < 0 ? errno : read(fd);
         if (!isStandardInput && fd >= 0)
             ::close(fd);

@@ -257,6 +257,10 @@ private:
         const int argc = int(argv_.size() - 1);
         const string_view last = optind > 0 && optind <= argc ? argv_[optind - 1] : "";
         const string_view typed = last.substr(0, last.find('='));
+        // A value given with "=" is never missing: MinGW's getopt_long reports a value given to
+        // an option that takes none as ':' too, where glibc's reports '?'.
+        if (value == ':' && last.starts_with("--") && last.find('=') != string_view::npos)
+            value = '?';
         if (value == ':') {
             if (last.starts_with("--"))
                 return "option " + Quoted(Dashed(optopt)) + " requires an argument";

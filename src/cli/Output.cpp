@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace cli {
 
+#ifndef _WIN32 // Windows: windows/Console.cpp
 int WriteAll(int fd, const char *data, std::size_t size)
 {
     while (size > 0) {
@@ -21,6 +24,7 @@ int WriteAll(int fd, const char *data, std::size_t size)
     }
     return 0;
 }
+#endif
 
 BufferedOutput::BufferedOutput(int fd) : fd_(fd) {}
 

@@ -25,8 +25,21 @@
 
 namespace {
 
-const QString program = QStringLiteral(STAMPWELL_PROGRAM);
+// The program under test: the stampwell built with this test, or the one the environment names
+// (STAMPWELL_TEST_PROGRAM, started through STAMPWELL_TEST_EMULATOR when that is set): so the
+// same table checks stampwell.exe under Wine. What Windows does not have is skipped there.
+const QString program = qEnvironmentVariable("STAMPWELL_TEST_PROGRAM", STAMPWELL_PROGRAM);
+const QString emulator = qEnvironmentVariable("STAMPWELL_TEST_EMULATOR");
+const bool windowsProgram = program.endsWith(".exe");
 const QString windowProgram = QStringLiteral(WINDOW_PROGRAM);
+#define SKIP_ON_WINDOWS(why)                                                                       \
+    if (windowsProgram)                                                                            \
+    QSKIP(why)
+// The window is not built for Windows.
+QList<QString> Programs()
+{
+    return windowsProgram ? QList<QString>{program} : QList<QString>{program, windowProgram};
+}
 const QByteArray programName = "stampwell";
 const QByteArray windowName = EXPECTED_NAME;
 
@@ -43,12 +56,28 @@ QProcessEnvironment Headless()
     return env;
 }
 
+// Starts path (the program under test, through its emulator when there is one).
+void StartProgram(QProcess &process, const QStringList &args, const QString &path = program)
+{
+    if (path == program && !emulator.isEmpty())
+        process.start(emulator, QStringList{path} + args);
+    else
+        process.start(path, args);
+}
+
 struct Run {
     int exitCode = -1;
     bool crashed = false;
     QByteArray out;
     QByteArray err;
+    QByteArray rawOut; // standard output as written, before the line ends are compared as LF
 };
+
+// Text as Windows writes it: every line end CRLF (one that already is stays one).
+QByteArray WindowsText(QByteArray text)
+{
+    return text.replace("\r\n", "\n").replace("\n", "\r\n");
+}
 
 // The program started directly (no shell), with the standard streams named in closed closed
 // in the child before exec, as `stampwell >&-` starts it.
@@ -65,7 +94,7 @@ Run RunProgram(const QStringList &args, const QByteArray &input = {},
             for (const int fd : closed)
                 ::close(fd);
         });
-    process.start(path, args);
+    StartProgram(process, args, path);
     process.write(input);
     process.closeWriteChannel();
     Run run;
@@ -79,6 +108,14 @@ Run RunProgram(const QStringList &args, const QByteArray &input = {},
     run.exitCode = process.exitCode();
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
+    run.rawOut = run.out;
+    if (windowsProgram) {
+        // Windows text ends its lines in CRLF: compared as LF where every line end is CRLF,
+        // left as it is (and so unlike what is expected) where any is not.
+        for (QByteArray *text : {&run.out, &run.err})
+            if (text->count('\n') == text->count("\r\n"))
+                text->replace("\r\n", "\n");
+    }
     return run;
 }
 
@@ -158,8 +195,12 @@ QByteArray MixedList(QList<int> *badLines)
 // stampwell's path and args as exec takes them.
 class ProgramArguments {
 public:
-    explicit ProgramArguments(const QStringList &args) : storage_{program.toLocal8Bit()}
+    // Through the emulator when there is one (its full path).
+    explicit ProgramArguments(const QStringList &args)
     {
+        if (!emulator.isEmpty())
+            storage_ << emulator.toLocal8Bit();
+        storage_ << program.toLocal8Bit();
         for (const QString &arg : args)
             storage_ << arg.toLocal8Bit();
         for (QByteArray &arg : storage_)
@@ -296,6 +337,8 @@ private slots:
     void convertArgumentsReportTheirPlace();
     void inspectEveryFormAndCase();
     void inspectAsJson();
+    void readersTakeLfAndCrlf_data();
+    void readersTakeLfAndCrlf();
     void largeInputStreams();
     void convertKeepsTheSymbolOfADefine_data();
     void convertKeepsTheSymbolOfADefine();
@@ -456,7 +499,7 @@ void TestCliProgram::options()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, out);
-    for (const QString &path : {program, windowProgram}) {
+    for (const QString &path : Programs()) {
         if (path == windowProgram && args.isEmpty())
             continue; // without arguments NuveltStampwell is the window
         // NuveltStampwell's usage starts with the window's own line.
@@ -617,13 +660,15 @@ void TestCliProgram::badInput()
     QFETCH(QStringList, args);
     QFETCH(QByteArray, message);
     QFETCH(bool, windowProgramToo);
+    if (windowsProgram && args.join(' ').size() > 32000)
+        QSKIP("a Windows command line holds at most 32767 characters");
     const Run run = RunProgram(args);
     QVERIFY(!run.crashed);
     QCOMPARE(run.err, BadInput(message));
     QCOMPARE(run.out, QByteArray());
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(IsTerminalSafe(run.err), run.err.constData());
-    if (windowProgramToo) {
+    if (windowProgramToo && !windowsProgram) {
         const Run window = RunProgram(args, {}, {}, windowProgram);
         QCOMPARE(window.err, AsWindowProgram(run.err));
         QCOMPARE(window.out, QByteArray());
@@ -661,6 +706,7 @@ void TestCliProgram::sameBytesFromBothNames()
     QFETCH(QStringList, args);
     QFETCH(QByteArray, input);
     QFETCH(int, status);
+    SKIP_ON_WINDOWS("the window is not built for Windows");
     const Run window = RunProgram(args, input, {}, windowProgram);
     QVERIFY(!window.crashed);
     QCOMPARE(window.exitCode, status);
@@ -1030,9 +1076,39 @@ void TestCliProgram::inspectAsJson()
     QCOMPARE(entries[last + 3].toObject()["input"].toString(), QString(QChar(0xFFFD)) + '"');
 }
 
+void TestCliProgram::readersTakeLfAndCrlf_data()
+{
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::newRow("LF") << QByteArray("\n");
+    QTest::newRow("CRLF (Windows)") << QByteArray("\r\n");
+}
+
+// Lists written on Linux and on Windows read alike, every form, the bad line counted right.
+void TestCliProgram::readersTakeLfAndCrlf()
+{
+    QFETCH(QByteArray, lineEnd);
+    QByteArray list;
+    for (const Written &written : everyForm)
+        list += written.upper + lineEnd;
+    list += "nonsense" + lineEnd;
+    const QByteArray plain = everyForm[1].lower;
+    const Run converted = RunProgram({"--convert", "-f", "plain"}, list);
+    QCOMPARE(converted.out, QByteArray(plain + "\n").repeated(everyForm.size()));
+    QCOMPARE(converted.err, QByteArray("stampwell: line 7: 'nonsense' is not an identifier\n"));
+    QCOMPARE(converted.exitCode, 1);
+    const Run inspected = RunProgram({"--inspect"}, list);
+    const QList<QByteArray> lines = inspected.out.split('\n');
+    QCOMPARE(lines.size(), everyForm.size() + 2);
+    for (qsizetype i = 0; i < everyForm.size(); ++i)
+        QCOMPARE(lines[i], everyForm[i].upper + "\tDCE\t4\trandom");
+    QCOMPARE(lines[everyForm.size()], QByteArray("nonsense\tinvalid"));
+    QCOMPARE(inspected.exitCode, 1);
+}
+
 void TestCliProgram::largeInputStreams()
 {
     // Far more identifiers than memory would want at once, streamed through --convert.
+    SKIP_ON_WINDOWS("a process's peak memory under Wine is mostly Wine's");
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString input = folder.filePath("in"), output = folder.filePath("out");
@@ -1177,10 +1253,11 @@ void TestCliProgram::blankCutBetweenReadsAfterALongWord()
     QProcess process;
     process.setProcessEnvironment(Headless());
     process.setStandardInputFile(input);
-    process.start(program, {"--convert", "-f", "hex"});
+    StartProgram(process, {"--convert", "-f", "hex"});
     QVERIFY(process.waitForFinished(120000));
     QCOMPARE(process.exitCode(), 1);
-    QCOMPARE(process.readAllStandardOutput(), Example("hex") + "\n");
+    const QByteArray line = Example("hex") + "\n";
+    QCOMPARE(process.readAllStandardOutput(), windowsProgram ? WindowsText(line) : line);
     QCOMPARE(process.readAllStandardError().count("is not an identifier"), 1);
 }
 
@@ -1260,7 +1337,11 @@ void TestCliProgram::searchesText()
     const Run run = RunProgram(options, text);
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.out, output);
+    // Windows: --rewrite keeps every byte but for a bare LF, written as CRLF.
+    if (windowsProgram)
+        QCOMPARE(run.rawOut, WindowsText(output));
+    else
+        QCOMPARE(run.out, output);
 }
 
 void TestCliProgram::extractReadsFilesAsGrepDoes()
@@ -1277,9 +1358,19 @@ void TestCliProgram::extractReadsFilesAsGrepDoes()
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, NumberedId(1) + "\n" + NumberedId(2) + "\n" + NumberedId(3) + "\n" +
                           NumberedId(4) + "\n");
-    QCOMPARE(run.err, "stampwell: '" + missing.toLocal8Bit() +
-                          "': No such file or directory\nstampwell: '" +
-                          folder.path().toLocal8Bit() + "': Is a directory\n");
+    if (windowsProgram) // in Windows' words, which differ between Wine and Windows
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(
+                                        "stampwell: '" + QRegularExpression::escape(missing) +
+                                        "': [A-Z][^\\n]*\\.\\nstampwell: '" +
+                                        QRegularExpression::escape(folder.path()) +
+                                        "': [A-Z][^\\n]*\\.\\n"))
+                     .match(QString::fromUtf8(run.err))
+                     .hasMatch(),
+                 run.err.constData());
+    else
+        QCOMPARE(run.err, "stampwell: '" + missing.toLocal8Bit() +
+                              "': No such file or directory\nstampwell: '" +
+                              folder.path().toLocal8Bit() + "': Is a directory\n");
     // Standard input when no file is named.
     const Run fromInput = RunProgram({"--extract", "-f", "registry", "--upper"}, NumberedId(5));
     QCOMPARE(fromInput.exitCode, 0);
@@ -1315,7 +1406,8 @@ void TestCliProgram::rewriteStreamsLongLinesWhole()
 #ifdef SANITIZED_PROGRAM
     const rlim_t limit = RLIM_INFINITY; // the sanitizers' own memory is no measure of ours
 #else
-    const rlim_t limit = 16 << 20; // far less than the text
+    // Far less than the text; under Wine, Wine's own memory would count: no limit.
+    const rlim_t limit = windowsProgram ? RLIM_INFINITY : 16 << 20;
 #endif
     QCOMPARE(RunWithDataLimit({"--rewrite", "-f", "registry", "--upper"}, input, output, limit), 0);
     const QByteArray rewritten = text(true);
@@ -1349,6 +1441,7 @@ void TestCliProgram::clockNoIdentifierCanHold_data()
 
 void TestCliProgram::clockNoIdentifierCanHold()
 {
+    SKIP_ON_WINDOWS("no LD_PRELOAD to set a Windows program's clock");
 #ifndef CLOCK_SHIFT
     QSKIP("a sanitized program cannot have a library preloaded before the sanitizers' runtime");
 #else
@@ -1392,7 +1485,15 @@ void TestCliProgram::fullDiskIsReported()
     QFETCH(QStringList, args);
     const Run run = RunProgram(args, {}, "/dev/full");
     QVERIFY(!run.crashed);
-    QCOMPARE(run.err, QByteArray("stampwell: write error: No space left on device\n"));
+    // Wine passes the kernel's ENOSPC on as ERROR_DISK_FULL, said in the system's words: its
+    // message table's under Wine, Windows' own on Windows.
+    const QList<QByteArray> words =
+        windowsProgram ? QList<QByteArray>{"Disk full.", "There is not enough space on the disk."}
+                       : QList<QByteArray>{"No space left on device"};
+    const QByteArray start = "stampwell: write error: ";
+    QVERIFY2(run.err.startsWith(start) && run.err.endsWith('\n') &&
+                 words.contains(run.err.sliced(start.size(), run.err.size() - start.size() - 1)),
+             run.err.constData());
     QCOMPARE(run.exitCode, 1);
 }
 
@@ -1429,8 +1530,18 @@ void TestCliProgram::closedStandardStreams()
     const Run run = RunProgram(args, {}, {}, program, closed);
     QVERIFY2(!run.crashed, "the run did not end");
     QCOMPARE(run.exitCode, status);
-    if (!closed.contains(2))
+    if (windowsProgram && !err.isEmpty()) {
+        // The same failure, said in Windows' words for it (its message table's, which differ
+        // between Wine and Windows).
+        const QByteArray failure = err.left(err.indexOf("error: ") + 7);
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(
+                                        QRegularExpression::escape(failure) + "[A-Z][^\\n]*\\.\\n"))
+                     .match(QString::fromUtf8(run.err))
+                     .hasMatch(),
+                 run.err.constData());
+    } else if (!closed.contains(2)) {
         QCOMPARE(run.err, err);
+    }
     if (!closed.contains(1))
         QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(Lines(plain4, lines)))
                      .match(QString::fromLatin1(run.out))
@@ -1455,6 +1566,8 @@ void TestCliProgram::readerGoingAway()
     // goes; the run must end at once.
     QFETCH(bool, sigpipeIgnored);
     QFETCH(QByteArray, err);
+    if (windowsProgram && sigpipeIgnored)
+        QSKIP("Windows has no SIGPIPE to ignore");
     int out[2], said[2];
     QCOMPARE(pipe2(out, O_CLOEXEC), 0);
     QCOMPARE(pipe2(said, O_CLOEXEC), 0);
@@ -1472,11 +1585,16 @@ void TestCliProgram::readerGoingAway()
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     // An ignored signal stays ignored across exec: the parent's setting is the child's.
     const auto previous = std::signal(SIGPIPE, sigpipeIgnored ? SIG_IGN : SIG_DFL);
-    const QByteArray path = program.toLocal8Bit();
-    char *const argv[] = {const_cast<char *>(path.constData()), const_cast<char *>("--count"),
-                          const_cast<char *>("9223372036854775807"), nullptr};
+    // Through the emulator when there is one (wine stampwell.exe).
+    const QByteArray launcher = emulator.toLocal8Bit(), path = program.toLocal8Bit();
+    std::vector<char *> argv;
+    if (!launcher.isEmpty())
+        argv.push_back(const_cast<char *>(launcher.constData()));
+    for (const char *arg : {path.constData(), "--count", "9223372036854775807"})
+        argv.push_back(const_cast<char *>(arg));
+    argv.push_back(nullptr);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, path.constData(), &actions, &attributes, argv, environ);
+    const int spawned = posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     std::signal(SIGPIPE, previous);
@@ -1503,7 +1621,10 @@ void TestCliProgram::readerGoingAway()
     const ssize_t saidLength = read(said[0], message.data(), message.size());
     close(said[0]);
     QCOMPARE(message.left(std::max<ssize_t>(saidLength, 0)), err);
-    if (sigpipeIgnored)
+    if (windowsProgram) // no SIGPIPE: the failed write ends the run as the signal would
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGPIPE,
+                 qPrintable(QString("status %1").arg(status)));
+    else if (sigpipeIgnored)
         QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 1,
                  qPrintable(QString("status %1").arg(status)));
     else
@@ -1515,6 +1636,7 @@ void TestCliProgram::readerGoingAway()
 // the message stays one line and leaves the terminal be; both programs alike.
 void TestCliProgram::hostileProgramNameIsQuoted()
 {
+    SKIP_ON_WINDOWS("Windows' file names cannot hold control characters");
     QTemporaryDir links;
     QVERIFY(links.isValid());
     for (const QString &path : {program, windowProgram}) {
@@ -1572,6 +1694,7 @@ void TestCliProgram::version7IncreaseAndCarryTheTime()
 
 void TestCliProgram::linksNoQt()
 {
+    SKIP_ON_WINDOWS("no ELF: stampwell.exe's imports are checked by tests/windows");
     QProcess readelf;
     readelf.start("readelf", {"--dynamic", program});
     QVERIFY(readelf.waitForFinished(30000));
@@ -1612,6 +1735,7 @@ void TestCliProgram::copyWithNoClipboardToReach()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, out);
+    SKIP_ON_WINDOWS("Windows always has its clipboard: tests/windows copies to it");
     const QRegularExpression pattern(QRegularExpression::anchoredPattern(out));
     for (const QString &path : {program, windowProgram}) {
         const Run run = RunProgram(args, {}, {}, path);
