@@ -543,9 +543,13 @@ DesktopSession::ToolResult DesktopSession::runTool(const QString &tool, const QS
     return result;
 }
 
-std::unique_ptr<QProcess> DesktopSession::startTool(const QString &tool, const QStringList &args)
+std::unique_ptr<QProcess> DesktopSession::startTool(const QString &tool, const QStringList &args,
+                                                    const QString &ownCommands)
 {
-    auto process = spawn(tool, args, toolEnvironment());
+    QProcessEnvironment env = toolEnvironment();
+    if (!ownCommands.isEmpty())
+        env.insert("PATH", ownCommands + ':' + env.value("PATH"));
+    auto process = spawn(tool, args, env);
     process->start();
     return process;
 }
