@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QPointer>
+#include <QTimer>
 
 namespace toolkit {
 
@@ -221,12 +222,45 @@ QAccessibleInterface *ToolkitAccessible(const QString &, QObject *object)
     return nullptr;
 }
 
+// The focused control, told to readers as having taken the focus.
+void AnnounceTheFocus()
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused)
+        return; // no window of ours is active: whatever takes the focus later is heard
+    QAccessibleEvent event(focused, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
+}
+
+// Qt tells an observer that accessibility is on before its bridge has joined the bus, within
+// the same call: what Qt sends from the observer itself is lost, from the next turn of the
+// event loop on it is heard.
+class FocusOnConnecting : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool active) override
+    {
+        const bool connecting = active && !active_;
+        active_ = active;
+        if (connecting)
+            QTimer::singleShot(0, QApplication::instance(), AnnounceTheFocus);
+    }
+
+private:
+    bool active_ = false;
+};
+
 } // namespace
 
 void InstallAccessibleInterfaces()
 {
     static const bool installed = (QAccessible::installFactory(ToolkitAccessible), true);
     Q_UNUSED(installed);
+}
+
+void AnnounceTheFocusOnConnecting()
+{
+    static FocusOnConnecting observer;
+    QAccessible::installActivationObserver(&observer);
 }
 
 void Announce(const QString &text)

@@ -11,6 +11,12 @@ namespace toolkit {
 // Lets Qt find the toolkit's accessible interfaces; the application object calls it.
 void InstallAccessibleInterfaces();
 
+// Tells screen readers where the focus is each time the program's link to them comes up. Qt
+// connects to the accessibility bus a while after the program starts, once the bus has
+// answered; a window that took the focus before then did so unheard, and a reader would say
+// nothing until the focus moved again. The application object calls it.
+void AnnounceTheFocusOnConnecting();
+
 // Lets a screen reader say text now, without moving the focus or changing anything on
 // screen: the active window's notice (an object only a reader sees) shows with text as its
 // name, and a reader speaks a notice as it shows, as Orca does. Qt has no announcement of its

@@ -157,6 +157,7 @@ TApplication::TApplication(int &argc, char **argv)
     setQuitOnLastWindowClosed(false);
     setStyle(new HintTimingStyle);
     InstallAccessibleInterfaces();
+    AnnounceTheFocusOnConnecting();
     if (auto *x11 = nativeInterface<QNativeInterface::QX11Application>())
         WatchTheDisplay(x11->connection());
 }

@@ -2,6 +2,9 @@
 
 #include "ChildProcesses.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -70,6 +73,7 @@ DesktopSession::DesktopSession(const QString &artifactDir) : artifactDir_(artifa
 
 DesktopSession::~DesktopSession()
 {
+    releaseAccessibilityBus();
     stopProgram();
     for (auto &owner : clipboardOwners_)
         stopProcess(owner, 0);
@@ -141,6 +145,36 @@ bool DesktopSession::startSessionBus()
         return fail("dbus-daemon did not announce its address");
     sessionBusAddress_ = QString::fromUtf8(address.trimmed());
     return true;
+}
+
+bool DesktopSession::holdAccessibilityBus()
+{
+    if (sessionBusAddress_.isEmpty())
+        return fail("no session bus runs");
+    // The launcher owns the bus name org.a11y.Bus; the session bus knows its process.
+    const QString connectionName = QStringLiteral("e2e-session-bus") + display_;
+    QDBusReply<uint> launcher;
+    {
+        const QDBusConnection bus =
+            QDBusConnection::connectToBus(sessionBusAddress_, connectionName);
+        launcher = bus.isConnected() ? bus.interface()->servicePid(QStringLiteral("org.a11y.Bus"))
+                                     : QDBusReply<uint>(bus.lastError());
+    }
+    QDBusConnection::disconnectFromBus(connectionName);
+    if (!launcher.isValid())
+        return fail("cannot find the accessibility bus's launcher: " + launcher.error().message());
+    if (::kill(pid_t(launcher.value()), SIGSTOP) != 0)
+        return fail(QStringLiteral("cannot stop the accessibility bus's launcher (process %1)")
+                        .arg(launcher.value()));
+    heldBusLauncher_ = launcher.value();
+    return true;
+}
+
+void DesktopSession::releaseAccessibilityBus()
+{
+    if (heldBusLauncher_ != 0)
+        ::kill(pid_t(heldBusLauncher_), SIGCONT);
+    heldBusLauncher_ = 0;
 }
 
 void DesktopSession::setProgramVariable(const QString &name, const QString &value)
@@ -475,9 +509,13 @@ DesktopSession::ToolResult DesktopSession::runTool(const QString &tool, const QS
     return result;
 }
 
-std::unique_ptr<QProcess> DesktopSession::startTool(const QString &tool, const QStringList &args)
+std::unique_ptr<QProcess> DesktopSession::startTool(const QString &tool, const QStringList &args,
+                                                    const QString &ownCommands)
 {
-    auto process = spawn(tool, args, toolEnvironment());
+    QProcessEnvironment env = toolEnvironment();
+    if (!ownCommands.isEmpty())
+        env.insert("PATH", ownCommands + ':' + env.value("PATH"));
+    auto process = spawn(tool, args, env);
     process->start();
     return process;
 }

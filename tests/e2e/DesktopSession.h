@@ -83,6 +83,15 @@ public:
     // An environment variable the program gets on top of its clean environment.
     void setProgramVariable(const QString &name, const QString &value);
 
+    // Holds the accessibility bus's launcher (SIGSTOP) until releaseAccessibilityBus(), the
+    // end of the test or of the session. The launcher is the process that tells a starting
+    // program where the accessibility bus is: a program started meanwhile joins the bus only
+    // once the launcher is released, as when the launcher is slow to answer on a busy
+    // machine. The bus itself, and whoever is on it already (a screen reader), go on as
+    // before. On failure lastError() tells why.
+    bool holdAccessibilityBus();
+    void releaseAccessibilityBus();
+
     // Starts program on the desktop with a clean environment and waits until its top-level
     // window titled exactly windowTitle is mapped, framed by the window manager and active.
     bool launch(const QString &program, const QString &windowTitle, const QStringList &args = {});
@@ -163,8 +172,10 @@ public:
     // Runs an X client against this desktop, killed after timeoutMs.
     ToolResult runTool(const QString &tool, const QStringList &args, int timeoutMs = 5000,
                        const QByteArray &input = {});
-    // Starts one that runs alongside the test; it dies with the test at the latest.
-    std::unique_ptr<QProcess> startTool(const QString &tool, const QStringList &args);
+    // Starts one that runs alongside the test; it dies with the test at the latest. A folder
+    // given as ownCommands comes first on its PATH (stand-ins for commands it runs).
+    std::unique_ptr<QProcess> startTool(const QString &tool, const QStringList &args,
+                                        const QString &ownCommands = {});
 
 private:
     QProcessEnvironment toolEnvironment() const;
@@ -204,6 +215,7 @@ private:
     std::unique_ptr<QProcess> program_;
     std::unique_ptr<QProcess> sessionBus_;
     QString sessionBusAddress_;
+    qint64 heldBusLauncher_ = 0;
     QProcessEnvironment programVariables_;
     std::vector<std::unique_ptr<QProcess>> clipboardOwners_;
 };

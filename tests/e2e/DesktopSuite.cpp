@@ -44,6 +44,7 @@ void DesktopSuite::cleanup()
         if (!err.isEmpty())
             qInfo("program stderr:\n%s", err.constData());
     }
+    desk_->releaseAccessibilityBus();
     desk_->stopProgram();
 }
 

@@ -10,7 +10,8 @@
 // is there and starts a private desktop (with a stand-in URL launcher or a session bus when the
 // suite asks for them); before each test, starts the program on it when the suite wants the
 // program running from the start; after a failed test, keeps a screenshot and the program's
-// standard error; after each test, stops the program.
+// standard error; after each test, stops the program (and lets go of the accessibility bus,
+// should the test have held it).
 //
 // A suite derives from this class and adds its tests as private slots, as with any Qt Test
 // class; Qt Test runs the set-up slots declared here. Extra set-up goes into the hooks.
