@@ -51,6 +51,10 @@ packages=(
     # ... and man-db: lexgrog reads the manual pages' NAME lines as apropos indexes them, and
     # man -w finds the installed stampwell(1)
     man-db
+    # stampwell.exe for Windows: the MinGW-w64 cross compiler (posix threads) and its tools
+    # (windres), Wine to run it in the tests (wine64: 64-bit programs only), makensis, and
+    # pefile, which reads the executable's imports and version resource
+    g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis python3-pefile
 )
 
 missing=()

@@ -1,11 +1,13 @@
 #include "CopyIdentifierAs.h"
 
-#include "identifiers/GuidForms.h"
+#include "identifiers/GuidReader.h"
 #include "toolkit/Accessible.h"
 #include "toolkit/Clipboard.h"
 
 #include <array>
 #include <optional>
+#include <string>
+#include <string_view>
 
 using toolkit::String;
 
@@ -24,46 +26,35 @@ constexpr std::array<FormItem, 6> formItems{{
     {"&DEFINE_GUID", identifiers::GuidForm::Define},
 }};
 
-// The identifier a line of the memo holds, in any written form. The reader takes UTF-8: a
-// line pasted from a web page may have no-break spaces round the identifier.
-std::optional<identifiers::GuidOctets> ReadLine(const String &line)
-{
-    return identifiers::ReadGuid(toolkit::ToUtf8(line));
-}
+// The identifier a line of the memo holds, in any written form, and where it stands on the
+// line. The reader takes UTF-8: a line pasted from a web page may have no-break spaces round
+// the identifier.
+struct LineIdentifier {
+    identifiers::GuidOctets octets;
+    String written; // as it is written on the line
+};
 
-// The blanks a line is trimmed of: ASCII's, the Unicode space, line and paragraph separators.
-bool IsBlank(char16_t c)
+std::optional<LineIdentifier> ReadLine(const String &line)
 {
-    return c == u' ' || (c >= u'\t' && c <= u'\r') || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
-
-std::u16string_view Trimmed(std::u16string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
+    const std::string utf8 = toolkit::ToUtf8(line);
+    const std::optional<identifiers::FoundGuid> found = identifiers::ReadOneGuid(utf8);
+    if (!found)
+        return std::nullopt;
+    // The reader's byte offsets, counted again in the line's UTF-16 units.
+    const auto units = [&utf8](std::size_t bytes) {
+        return toolkit::FromUtf8(std::string_view(utf8).substr(0, bytes)).size();
+    };
+    const std::size_t begin = units(found->begin);
+    return LineIdentifier{found->octets, line.substr(begin, units(found->end) - begin)};
 }
 
 } // namespace
 
 std::optional<String> IdentifierOnLine(const String &line)
 {
-    if (!ReadLine(line))
-        return std::nullopt;
-    // What surrounds the identifier in code goes: the quotes round a string, the comma or
-    // semicolon after an initializer (DEFINE_GUID's own semicolon stays).
-    std::u16string_view identifier = Trimmed(line);
-    const bool define = identifier.starts_with(u"DEFINE_GUID");
-    if (identifier.ends_with(u',') || (identifier.ends_with(u';') && !define))
-        identifier = Trimmed(identifier.substr(0, identifier.size() - 1));
-    const char16_t first = identifier.front();
-    if (identifier.size() > 1 && (first == u'"' || first == u'\'') && identifier.back() == first)
-        identifier = identifier.substr(1, identifier.size() - 2);
-    return String(identifier);
+    if (const std::optional<LineIdentifier> identifier = ReadLine(line))
+        return identifier->written;
+    return std::nullopt;
 }
 
 void CopyIdentifier(const String &identifier)
@@ -74,16 +65,16 @@ void CopyIdentifier(const String &identifier)
 
 void AddCopyIdentifierAs(toolkit::TMenuItem *menu, const String &line)
 {
-    const std::optional<identifiers::GuidOctets> octets = ReadLine(line);
+    const std::optional<LineIdentifier> identifier = ReadLine(line);
     menu->AddSeparator();
     toolkit::TMenuItem *submenu = menu->Add(u"Copy Identifier &As");
-    submenu->SetEnabled(octets.has_value());
+    submenu->SetEnabled(identifier.has_value());
     for (const FormItem &item : formItems) {
         toolkit::TMenuItem *entry = submenu->Add(toolkit::FromUtf8(item.caption));
-        if (!octets)
+        if (!identifier)
             continue;
-        const String text = toolkit::FromUtf8(
-            identifiers::GuidText(*octets, {item.form, identifiers::UpperByDefault(item.form)}));
+        const String text = toolkit::FromUtf8(identifiers::GuidText(
+            identifier->octets, {item.form, identifiers::UpperByDefault(item.form)}));
         entry->OnClick = [text](toolkit::TObject *) { toolkit::Clipboard()->SetAsText(text); };
     }
 }

@@ -13,8 +13,8 @@
 void AddCopyIdentifierAs(toolkit::TMenuItem *menu, const toolkit::String &line);
 
 // The identifier line holds, as it is written there, without what surrounds it in code
-// (blanks, quotes, a comma or semicolon after an initializer); nullopt when the line holds
-// anything else.
+// (blanks, quotes, the comma or semicolon of a list; a DEFINE_GUID keeps its own semicolon),
+// where identifiers::ReadOneGuid finds it; nullopt when the line holds anything else.
 std::optional<toolkit::String> IdentifierOnLine(const toolkit::String &line);
 
 // Puts identifier on the clipboard and lets a screen reader say that it was copied.

@@ -2,6 +2,7 @@
 #include "StampwellMain.h"
 #include "StampwellVersion.h"
 #include "cli/CommandLine.h"
+#include "platform/StandardStreams.h"
 #include "toolkit/Application.h"
 
 using toolkit::Application;
@@ -10,6 +11,7 @@ namespace version = stampwell::version;
 
 int main(int argc, char *argv[])
 {
+    platform::OccupyClosedStandardStreams();
     // With the command line's options this is `stampwell`, run in this process: by the time
     // main runs the libraries are loaded, so handing over by exec would pay a second start to
     // save nothing, and would have to find stampwell first (build tree, other prefixes).

@@ -781,6 +781,36 @@ std::string toPng(const QImage &image)
     return bytes.toStdString();
 }
 
+// Windows' icon file: the given PNG pictures (square, 256 pixels at most) in one ICO
+// container, as Windows since Vista reads it; the program icon of stampwell.exe.
+std::string toIco(const std::vector<std::pair<int, std::string>> &pngs)
+{
+    std::string ico;
+    const auto put = [&ico](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            ico += char((value >> (8 * i)) & 0xFF); // little-endian
+    };
+    put(0, 2);                          // reserved
+    put(1, 2);                          // an icon, not a cursor
+    put(std::uint32_t(pngs.size()), 2); // how many pictures
+    std::uint32_t offset = 6 + 16 * std::uint32_t(pngs.size());
+    for (const auto &[size, png] : pngs) {
+        require(size >= 1 && size <= 256, "an icon picture is 1 to 256 pixels wide");
+        put(size == 256 ? 0 : std::uint32_t(size), 1); // width, 0 meaning 256
+        put(size == 256 ? 0 : std::uint32_t(size), 1); // height
+        put(0, 1);                                     // no palette
+        put(0, 1);                                     // reserved
+        put(1, 2);                                     // colour planes
+        put(32, 2);                                    // bits per pixel
+        put(std::uint32_t(png.size()), 4);
+        put(offset, 4);
+        offset += std::uint32_t(png.size());
+    }
+    for (const auto &[size, png] : pngs)
+        ico += png;
+    return ico;
+}
+
 // A large icon with smooth edges: the picture drawn at `factor` times its size, each block of
 // factor x factor pixels averaged into one (Qt's area-averaging reduction).
 QImage smoothed(const Picture &large, int factor)
@@ -1003,16 +1033,24 @@ int main(int argc, char **argv)
         // The desktop's icon theme: the window's own 16 and 32 pixel icons; the larger sizes
         // drawn from the 32 pixel design with smooth edges, as a software centre shows them
         // next to other applications' icons; and the same design as SVG for any other size.
-        write(dir, "MAINICON-16.png", toPng(toImage(icon16)));
-        write(dir, "MAINICON-32.png", toPng(toImage(icon32)));
+        std::vector<std::pair<int, std::string>> pngs{{16, toPng(toImage(icon16))},
+                                                      {32, toPng(toImage(icon32))}};
         for (const int size : {48, 64, 128, 256}) {
             constexpr int finer = 4;
             const Picture icon = drawIcon(scaled(mainIcon32(), size * finer));
-            const std::string file = "MAINICON-" + std::to_string(size) + ".png";
-            checkIcon(icon, file);
-            write(dir, file, toPng(smoothed(icon, finer)));
+            checkIcon(icon, "MAINICON-" + std::to_string(size) + ".png");
+            pngs.emplace_back(size, toPng(smoothed(icon, finer)));
         }
+        for (const auto &[size, png] : pngs)
+            write(dir, "MAINICON-" + std::to_string(size) + ".png", png);
         write(dir, "MAINICON.svg", iconSvg(mainIcon32()));
+        // stampwell.exe's icon: the same pictures in the sizes Windows shows (Explorer's lists
+        // and tiles, the taskbar), in one file.
+        std::vector<std::pair<int, std::string>> icoPngs;
+        for (const auto &entry : pngs)
+            if (entry.first == 16 || entry.first == 32 || entry.first == 48 || entry.first == 256)
+                icoPngs.push_back(entry);
+        write(dir, "MAINICON.ico", toIco(icoPngs));
     } catch (const std::exception &e) {
         std::cerr << "make_artwork: " << e.what() << '\n';
         return 1;

@@ -6,16 +6,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <memory>
-#include <unistd.h>
 
 namespace cli {
 
 namespace {
-
-// Output leaves in writes of at least this size (unless it is all there is).
-constexpr std::size_t writeSize = 64 * 1024;
 
 // Writes count identifiers as lines, each declaring the symbol numbered after the one before.
 char *WriteNumberedLines(char *out, const std::uint8_t *octets, std::size_t count,
@@ -44,31 +38,14 @@ BulkResult WriteIdentifiers(int fd, const BulkRequest &request)
     // A line long enough for the last number, where the symbols are numbered.
     const std::size_t lineLength = identifiers::GuidTextLength(request.style) + 1 +
                                    (numbered ? NumberedSymbol("", request.count).size() : 0);
-    const std::size_t drawLines = idsPerDraw * lineLength;
-    // A few identifiers get a buffer of their size, and it is not cleared first: a run for one
-    // identifier, as scripts make them, touches no memory it does not write.
-    const std::size_t bufferSize = request.count <= idsPerDraw
-                                       ? std::size_t(request.count) * lineLength
-                                       : std::max(writeSize, drawLines) + drawLines;
-    const auto buffer =
-        std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(bufferSize, 1));
+    std::uint64_t written = 0; // the number of the last symbol declared
+    BufferedOutput out(fd);
     std::array<std::uint8_t, idsPerDraw * 16> octets;
     identifiers::TimeOrderedGuids timeOrdered(&platform::RandomBytes);
     identifiers::TimeBasedGuids timeBased(request.kind == Kind::TimeV1
                                               ? identifiers::TimeBasedGuids::Layout::V1
                                               : identifiers::TimeBasedGuids::Layout::V6,
                                           &platform::RandomBytes);
-
-    BulkResult result;
-    std::uint64_t written = 0; // the number of the last symbol declared
-    char *out = buffer.get();
-    const auto flush = [&] {
-        const int error = WriteAll(fd, buffer.get(), std::size_t(out - buffer.get()));
-        out = buffer.get();
-        if (error != 0)
-            result = {BulkResult::WriteFailed, error};
-        return error == 0;
-    };
 
     for (std::uint64_t left = request.count; left > 0;) {
         const std::size_t count = std::size_t(std::min<std::uint64_t>(left, idsPerDraw));
@@ -101,18 +78,18 @@ BulkResult WriteIdentifiers(int fd, const BulkRequest &request)
             refusal = {BulkResult::RandomRefused, 0, platform::HResultFromErrno(made.error)};
         if (refusal.outcome != BulkResult::Done) {
             // What was made before is sound: it goes out before the refusal is reported.
-            if (flush())
-                result = refusal;
-            return result;
+            return out.Flush() ? refusal : BulkResult{BulkResult::WriteFailed, out.Error()};
         }
-        out = numbered ? WriteNumberedLines(out, octets.data(), count, request.style, written)
-                       : identifiers::WriteGuidLines(out, octets.data(), count, request.style);
+        char *at = out.Reserve(count * lineLength);
+        out.Commit(numbered ? WriteNumberedLines(at, octets.data(), count, request.style, written)
+                            : identifiers::WriteGuidLines(at, octets.data(), count, request.style));
+        if (out.Error() != 0)
+            return {BulkResult::WriteFailed, out.Error()};
         left -= count;
-        if (std::size_t(out - buffer.get()) >= writeSize && !flush())
-            return result;
     }
-    flush();
-    return result;
+    if (!out.Flush())
+        return {BulkResult::WriteFailed, out.Error()};
+    return {};
 }
 
 } // namespace cli

@@ -3,10 +3,10 @@
 #include "StampwellVersion.h"
 #include "cli/Quoting.h"
 #include "clipboardmodule/ClipboardModule.h"
+#include "text/ErrnoText.h"
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <dlfcn.h>
 #include <string>
 #include <unistd.h>
@@ -37,7 +37,7 @@ int HandToClipboard(std::string_view text, bool notify, const Messenger &messeng
     const std::string path = ModulePath(error);
     if (path.empty()) {
         messenger.Say("cannot find the clipboard module: /proc/self/exe: " +
-                      std::string(std::strerror(error)));
+                      text::ErrnoText(error));
         return 1;
     }
     void *module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

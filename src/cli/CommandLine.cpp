@@ -10,16 +10,21 @@
 #include "identifiers/NameBased.h"
 #include "identifiers/Special.h"
 #include "platform/Messages.h"
+#include "platform/ProgramName.h"
+#include "text/ErrnoText.h"
 
 #include <array>
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <string_view>
+#include <vector>
+#ifdef _WIN32
+#include "cli/windows/CopyJob.h"
+#else
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace cli {
 
@@ -30,12 +35,10 @@ using std::string_view;
 
 constexpr string_view product = stampwell::version::ProductTitle;
 
-// The name messages start with: the program's file name as it was started, without its folder.
-string_view BaseName(int argc, const char *const argv[])
+// The name messages start with.
+std::string ProgramName(int argc, const char *const argv[])
 {
-    const string_view path = argc > 0 && argv[0] != nullptr ? argv[0] : "";
-    const string_view base = path.substr(path.rfind('/') + 1);
-    return base.empty() ? "stampwell" : base;
+    return platform::ProgramName(argc > 0 ? argv[0] : nullptr, "stampwell");
 }
 
 // The arguments split into the toolkit's (with their values) and the command line's.
@@ -95,6 +98,7 @@ std::string Usage(string_view program, bool window)
                         R"( [OPTION]...
   or:  )" + name + R"( --inspect [--json] [ID]...
   or:  )" + name + R"( --convert [-f FORM] [--upper|--lower] [ID]...
+  or:  )" + name + R"( --extract|--rewrite [-f FORM] [--upper|--lower] [FILE]...
 )";
     if (window)
         usage += windowUsage;
@@ -146,18 +150,28 @@ Reading identifiers back:
                           the same members, null where there is no value
       --convert         write each again in the form and case chosen
 
+Finding identifiers in text (the FILEs, else standard input; - for it):
+      --extract         write every identifier found, one per line, in the form
+                          and case chosen
+      --rewrite         write the text with every identifier found written
+                          again in the form and case chosen, all else as it was
+  Identifiers count as whole words (grep -w); 32 hex digits alone only on a line
+  of their own, as elsewhere they are as often an MD5 sum.
+
 Onto the desktop's clipboard:
       --copy            put what is written on the clipboard too (one identifier
-                          without its line end); exit once it is there.
-                          It takes at most )" +
-             std::to_string(maxCopiedCount) + R"( identifiers
+                          without its line end; at most )" +
+             std::to_string(maxCopiedCount) + R"( identifiers and
+                          )" +
+             std::to_string(maxCopiedMebibytes) + R"( MiB of text); exit once it is there
       --notify          with --copy: a desktop notification says it was copied
 
   -h, --help            show this help and exit
   -V, --version         show the version and exit
 
 Exit status: 0 done; 1 a write failed, no random bytes, a clock no identifier
-can hold, an entry that is no identifier, or no clipboard to reach; 2 bad input.
+can hold, an entry that is no identifier, a file that cannot be read, or no
+clipboard to reach; 2 bad input.
 )";
     return usage;
 }
@@ -223,11 +237,17 @@ int Generate(const Request &request, Streams streams, const Messenger &messenger
     return 1;
 }
 
+#ifdef _WIN32
+int GenerateAndCopy(const Request &request, Streams streams, const Messenger &messenger)
+{
+    return windows::GenerateAndCopy(request, streams, messenger, &Generate);
+}
+#else
 // Writes what textFd holds, from its start, to fd. 0, or the errno of the read or write that
 // failed.
 int CopyOut(int textFd, int fd)
 {
-    std::array<char, 65536> block;
+    std::array<char, blockSize> block;
     for (off_t at = 0;;) {
         const ssize_t got = ::pread(textFd, block.data(), block.size(), at);
         if (got < 0 && errno == EINTR)
@@ -246,8 +266,7 @@ int GenerateAndCopy(const Request &request, Streams streams, const Messenger &me
 {
     const int text = ::memfd_create("stampwell-copy", MFD_CLOEXEC);
     if (text < 0) {
-        messenger.Say("cannot hold the text for the clipboard: " +
-                      std::string(std::strerror(errno)));
+        messenger.Say("cannot hold the text for the clipboard: " + text::ErrnoText(errno));
         return 1;
     }
     Streams toMemory = streams;
@@ -266,8 +285,7 @@ int GenerateAndCopy(const Request &request, Streams streams, const Messenger &me
     const void *mapped = ::mmap(nullptr, std::size_t(size), PROT_READ, MAP_PRIVATE, text, 0);
     ::close(text);
     if (mapped == MAP_FAILED) {
-        messenger.Say("cannot hold the text for the clipboard: " +
-                      std::string(std::strerror(errno)));
+        messenger.Say("cannot hold the text for the clipboard: " + text::ErrnoText(errno));
         return 1;
     }
     std::string_view copied(static_cast<const char *>(mapped), std::size_t(size));
@@ -283,6 +301,7 @@ int GenerateAndCopy(const Request &request, Streams streams, const Messenger &me
     ::munmap(const_cast<void *>(mapped), std::size_t(size));
     return status;
 }
+#endif
 
 int BadInput(const std::string &message, const Messenger &messenger)
 {
@@ -308,6 +327,9 @@ int RunOwn(const std::vector<const char *> &args, Streams streams, const Messeng
         return ConvertIdentifiers(request, streams, messenger);
     case Request::Inspect:
         return InspectIdentifiers(request, streams, messenger);
+    case Request::Extract:
+    case Request::Rewrite:
+        return SearchText(request, streams, messenger);
     case Request::Generate:
         return request.copy ? GenerateAndCopy(request, streams, messenger)
                             : Generate(request, streams, messenger);
@@ -319,7 +341,7 @@ int RunOwn(const std::vector<const char *> &args, Streams streams, const Messeng
 
 int Run(int argc, const char *const argv[], Streams streams)
 {
-    const Messenger messenger(BaseName(argc, argv), streams.err);
+    const Messenger messenger(ProgramName(argc, argv), streams.err);
     const Split split = SplitArguments(argc, argv);
     if (split.firstToolkit.empty())
         return RunOwn(split.own, streams, messenger, false);
@@ -335,7 +357,7 @@ std::optional<int> RunIfCommandLine(int argc, const char *const argv[], Streams 
     const Split split = SplitArguments(argc, argv);
     if (split.own.empty())
         return std::nullopt;
-    const Messenger messenger(BaseName(argc, argv), streams.err);
+    const Messenger messenger(ProgramName(argc, argv), streams.err);
     if (split.firstToolkit.empty())
         return RunOwn(split.own, streams, messenger, true);
     // Mixed: the command line's own faults first, then the mixing itself.

@@ -13,8 +13,8 @@ namespace cli {
 
 // Runs the command line and returns the exit status: 0 done, 1 a fault (a failed write,
 // refused random bytes, a clock no identifier can hold, an entry that is no identifier),
-// 2 bad input, 141 the reader of standard output went away (only when SIGPIPE is ignored;
-// otherwise it ends the program). Messages start with the base name of argv[0].
+// 2 bad input. A reader of standard output that goes away ends the program by SIGPIPE, or,
+// where SIGPIPE is ignored, is a failed write. Messages start with the base name of argv[0].
 int Run(int argc, const char *const argv[], Streams streams = {});
 
 // NuveltStampwell's start: nullopt when the arguments ask for the window (none at all, or only

@@ -1,8 +1,9 @@
 #include "cli/IdentifierList.h"
 
-#include <algorithm>
+#include "cli/Output.h"
+#include "identifiers/Characters.h"
+
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -13,145 +14,208 @@ namespace {
 
 using std::string_view;
 
-// The length of the blank at text[at] (ASCII blanks, and the Unicode spaces that come with
-// text copied out of web pages and word processors), or 0.
-std::size_t BlankAt(string_view text, std::size_t at)
+// Reads a block from fd into block. Its length (0 at the end), or -errno.
+ssize_t ReadBlock(int fd, std::vector<char> &block)
 {
-    const auto rest = text.substr(at);
-    switch (rest[0]) {
-    case ' ':
-    case '\t':
-    case '\r':
-    case '\v':
-    case '\f':
-        return 1;
+    for (;;) {
+        const ssize_t got = ::read(fd, block.data(), block.size());
+        if (got >= 0 || errno != EINTR)
+            return got < 0 ? -errno : got;
     }
-    static constexpr string_view unicodeBlanks[] = {
-        "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
-        "\u2007", "\u2008", "\u2009", "\u200A", "\u202F", "\u205F", "\u3000", "\uFEFF",
-    };
-    if (static_cast<unsigned char>(rest[0]) < 0xC2)
-        return 0;
-    for (const string_view blank : unicodeBlanks)
-        if (rest.starts_with(blank))
-            return blank.size();
-    return 0;
 }
 
-struct Token {
-    std::size_t begin;
-    std::size_t end;
-};
-
-// An identifier written with blanks inside has at most this many blank-separated parts (a C
-// initializer in quotes, with blanks before its ';').
-constexpr std::size_t mostParts = 24;
-
-// How much deeper in braces and brackets text leaves the reader.
-int DepthChange(string_view text)
+// Whether the UTF-8 character that starts at text[at] runs past the end of text.
+bool CutShort(string_view text, std::size_t at)
 {
-    int change = 0;
-    for (const char c : text)
-        change += (c == '{' || c == '(') - (c == '}' || c == ')');
-    return change;
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return at + length > text.size();
 }
+
+Entry EntryOf(string_view text, const identifiers::GuidEntry &entry)
+{
+    Entry read{text.substr(entry.begin, entry.end - entry.begin), std::nullopt, {}};
+    if (entry.found) {
+        read.octets = entry.found->octets;
+        read.symbol = entry.found->symbol;
+    }
+    return read;
+}
+
+// The entries of a line read in pieces.
+class EntryReader {
+public:
+    explicit EntryReader(const std::function<bool(const Entry &, std::uint64_t)> &each)
+        : each_(each)
+    {
+    }
+
+    // Hands over the entries of text, a line (lineEnds) or the start of one: then only those
+    // that the rest of the line cannot change. used: the bytes done with. false when each
+    // asks to stop.
+    bool Entries(string_view text, bool lineEnds, std::size_t &used)
+    {
+        std::size_t at = 0;
+        if (skipping_) { // the rest of an entry that was too long to hold
+            while (at < text.size() && identifiers::BlankAt(text, at) == 0 &&
+                   (lineEnds || !CutShort(text, at)))
+                ++at;
+            const bool blankFound = at < text.size() && identifiers::BlankAt(text, at) > 0;
+            if (!blankFound && !lineEnds) {
+                used = at;
+                return true;
+            }
+            skipping_ = false;
+        }
+        while (at < text.size()) {
+            if (const std::size_t blank = identifiers::BlankAt(text, at)) {
+                at += blank;
+                continue;
+            }
+            const identifiers::GuidEntry entry = identifiers::ReadEntry(text, at);
+            if (entry.reachedEnd && !lineEnds)
+                break;
+            if (!each_(EntryOf(text, entry), number_))
+                return false;
+            at = entry.end;
+        }
+        used = at;
+        return true;
+    }
+
+    // An entry longer than a piece: its start is handed over, the rest passed over up to the
+    // next blank. used: the bytes done with (a character cut short at the end is not).
+    bool TooLong(string_view text, std::size_t &used)
+    {
+        std::size_t last = text.size() - 1; // the start of the last character
+        while (last > 0 && (static_cast<unsigned char>(text[last]) & 0xC0) == 0x80)
+            --last;
+        used = CutShort(text, last) ? last : text.size();
+        skipping_ = true;
+        return each_(Entry{text.substr(0, used), std::nullopt, {}}, number_);
+    }
+
+    void NextLine()
+    {
+        ++number_;
+        skipping_ = false;
+    }
+
+private:
+    const std::function<bool(const Entry &, std::uint64_t)> &each_;
+    std::uint64_t number_ = 1;
+    bool skipping_ = false;
+};
 
 } // namespace
 
 void ForEachEntry(string_view text, const std::function<void(const Entry &)> &each)
 {
-    std::vector<Token> tokens;
-    for (std::size_t at = 0; at < text.size();) {
-        if (const std::size_t blank = BlankAt(text, at)) {
-            at += blank;
-            continue;
-        }
-        const std::size_t begin = at;
-        while (at < text.size() && BlankAt(text, at) == 0)
-            ++at;
-        tokens.push_back({begin, at});
-    }
-    const auto span = [&](std::size_t first, std::size_t last) {
-        return text.substr(tokens[first].begin, tokens[last].end - tokens[first].begin);
+    const std::function<bool(const Entry &, std::uint64_t)> handOver = [&each](const Entry &entry,
+                                                                               std::uint64_t) {
+        each(entry);
+        return true;
     };
-    for (std::size_t first = 0; first < tokens.size();) {
-        // Where an identifier starting here could end: where the braces or brackets it opens
-        // close, and up to two parts more (a ';' or a closing quote set apart by blanks). A
-        // lone opening quote or "DEFINE_GUID" before its bracket opens nothing yet.
-        std::size_t open = first;
-        const string_view head = span(first, first);
-        if ((head == "\"" || head == "'" || head == "DEFINE_GUID") && first + 1 < tokens.size())
-            ++open;
-        std::size_t close = first;
-        if (int depth = DepthChange(span(open, open)); depth > 0) {
-            for (std::size_t at = open + 1; at < tokens.size() && at < first + mostParts; ++at)
-                if ((depth += DepthChange(span(at, at))) <= 0) {
-                    close = at;
-                    break;
-                }
-        } else {
-            close = open;
-        }
-        bool found = false;
-        for (std::size_t end = std::min(tokens.size() - 1, close + 2) + 1; !found && end-- > first;)
-            if (const auto octets = identifiers::ReadGuid(span(first, end))) {
-                each({span(first, end), octets});
-                first = end + 1;
-                found = true;
-            }
-        if (!found) {
-            each({span(first, close), std::nullopt});
-            first = close + 1;
-        }
-    }
+    EntryReader reader(handOver);
+    std::size_t used = 0;
+    reader.Entries(text, true, used);
 }
 
-int ForEachLine(int fd, const std::function<bool(string_view, std::uint64_t)> &each)
+int ForEachEntryIn(int fd, const std::function<bool(const Entry &, std::uint64_t)> &each)
 {
-    constexpr std::size_t readSize = 64 * 1024;
+    EntryReader reader(each);
     std::string pending; // the start of a line whose end has not come yet
-    std::vector<char> chunk(readSize);
-    std::uint64_t number = 1;
+    std::vector<char> block(blockSize);
+    std::size_t used = 0;
     for (;;) {
-        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
+        const ssize_t got = ReadBlock(fd, block);
+        if (got < 0)
+            return int(-got);
         if (got == 0)
             break;
-        string_view data(chunk.data(), std::size_t(got));
+        string_view data(block.data(), std::size_t(got));
         for (std::size_t lineEnd; (lineEnd = data.find('\n')) != string_view::npos;) {
-            bool more = true;
             if (pending.empty()) {
-                more = each(data.substr(0, lineEnd), number);
+                if (!reader.Entries(data.substr(0, lineEnd), true, used))
+                    return 0;
             } else {
                 pending.append(data.substr(0, lineEnd));
-                more = each(pending, number);
+                if (!reader.Entries(pending, true, used))
+                    return 0;
                 pending.clear();
             }
-            if (!more)
-                return 0;
-            ++number;
+            reader.NextLine();
             data.remove_prefix(lineEnd + 1);
         }
         pending.append(data);
         if (pending.size() > longestLinePiece) {
-            // A very long line: hand over what ends at its last blank, keep the rest.
-            std::size_t cut = pending.size();
-            while (cut > 0 && pending[cut - 1] != ' ' && pending[cut - 1] != '\t')
-                --cut;
-            if (cut == 0)
-                cut = pending.size(); // no blank at all: one (invalid) entry, handed over now
-            if (!each(string_view(pending).substr(0, cut), number))
+            // A very long line: hand over the entries that are complete, keep the rest.
+            if (!reader.Entries(pending, false, used))
                 return 0;
-            pending.erase(0, cut);
+            pending.erase(0, used);
+            if (pending.size() > longestLinePiece) {
+                if (!reader.TooLong(pending, used))
+                    return 0;
+                pending.erase(0, used);
+            }
         }
     }
     if (!pending.empty())
-        each(pending, number);
+        reader.Entries(pending, true, used);
     return 0;
+}
+
+int ForEachGuidIn(int fd, const std::function<bool(string_view)> &between,
+                  const std::function<bool(const identifiers::FoundGuid &, string_view)> &found)
+{
+    // buffer holds the text from the start of the current line (while the line is not too
+    // long, for the search to look back on it) up to what has been read; done: how much of it
+    // has been handed over.
+    std::string buffer;
+    std::size_t done = 0;
+    identifiers::GuidSearch search;
+    std::vector<char> block(blockSize);
+    for (;;) {
+        const ssize_t got = ReadBlock(fd, block);
+        if (got < 0)
+            return int(-got);
+        search.more = got > 0;
+        buffer.append(block.data(), std::size_t(got));
+        for (;;) {
+            const identifiers::SearchResult result = identifiers::FindGuid(buffer, done, search);
+            if (result.found) {
+                const identifiers::FoundGuid &id = *result.found;
+                if (!between(string_view(buffer).substr(done, id.begin - done)) ||
+                    !found(id, buffer))
+                    return 0;
+                done = id.end;
+                continue;
+            }
+            std::size_t stop = result.stoppedAt;
+            // What might be an identifier runs on too long to hold: it is none.
+            if (search.more && buffer.size() - stop > longestLinePiece)
+                ++stop;
+            if (!between(string_view(buffer).substr(done, stop - done)))
+                return 0;
+            done = stop;
+            if (stop == result.stoppedAt)
+                break;
+        }
+        if (!search.more)
+            return 0;
+        // Keep the current line from its start, or when it is too long, the byte before what
+        // is still to be searched (whether a word goes on).
+        const std::size_t lineEnd = done == 0 ? std::string::npos : buffer.rfind('\n', done - 1);
+        std::size_t keep = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+        if (lineEnd != std::string::npos)
+            search.startsLine = true;
+        if (done - keep > longestLinePiece) {
+            keep = done - 1;
+            search.startsLine = false;
+        }
+        buffer.erase(0, keep);
+        done -= keep;
+    }
 }
 
 } // namespace cli

@@ -3,15 +3,25 @@
 #include "cli/BulkOutput.h"
 #include "cli/IdentifierList.h"
 #include "cli/Quoting.h"
+#include "identifiers/Characters.h"
 #include "identifiers/Inspect.h"
-#include "platform/Messages.h"
+#include "text/ErrnoText.h"
 
 #include <array>
 #include <cerrno>
+#include <fcntl.h>
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
+#include <vector>
+#ifdef _WIN32
+#include "text/windows/Utf16.h"
+
+#include <io.h>
+#endif
 
 namespace cli {
 
@@ -19,35 +29,112 @@ namespace {
 
 using std::string_view;
 
-std::string SystemText(int error)
-{
-    std::array<char, 256> text{};
-    platform::FormatMessage(platform::HResultFromErrno(error), text.data(), text.size());
-    return text.data();
-}
-
 // Where an entry came from: "line 3" of standard input, or "argument 2" of the identifiers
-// given as arguments.
+// given as arguments. told: what is wrong with it has been said already.
 struct Place {
     bool argument;
     std::uint64_t number;
+    bool told = false;
     std::string Text() const { return (argument ? "argument " : "line ") + std::to_string(number); }
 };
+
+// The style an identifier read is written in: the request's, with a DEFINE_GUID's own symbol
+// kept in the define form unless --symbol gives one.
+identifiers::GuidStyle StyleFor(const Request &request, string_view symbol)
+{
+    identifiers::GuidStyle style = request.style;
+    if (style.form == identifiers::GuidForm::Define && style.name.empty() && !symbol.empty())
+        style.name = symbol;
+    return style;
+}
+
+// Identifiers written as lines in the form and case asked for. A DEFINE_GUID read keeps its
+// symbol, unless --symbol names one: then several identifiers each declare their own, numbered,
+// and whether there are several is known at the second, so the first waits for it.
+class IdentifierLines {
+public:
+    IdentifierLines(const Request &request, BufferedOutput &out) : request_(request), out_(out) {}
+
+    void Write(const identifiers::GuidOctets &octets, string_view readSymbol)
+    {
+        if (request_.style.name.empty())
+            return Put(octets, readSymbol, 0);
+        if (written_ == 0 && !waiting_)
+            return void(waiting_ = octets);
+        if (waiting_)
+            Put(*std::exchange(waiting_, std::nullopt), {}, ++written_);
+        Put(octets, {}, ++written_);
+    }
+
+    void Finish()
+    {
+        if (waiting_)
+            Put(*std::exchange(waiting_, std::nullopt), {}, 0);
+    }
+
+private:
+    void Put(const identifiers::GuidOctets &octets, string_view readSymbol, std::uint64_t number)
+    {
+        identifiers::GuidStyle style = StyleFor(request_, readSymbol);
+        const std::string symbol = number != 0 ? NumberedSymbol(style.name, number) : "";
+        if (number != 0)
+            style.name = symbol;
+        char *at = out_.Reserve(identifiers::GuidTextLength(style) + 1);
+        at = identifiers::WriteGuid(at, octets.data(), style);
+        *at++ = '\n';
+        out_.Commit(at);
+    }
+
+    const Request &request_;
+    BufferedOutput &out_;
+    std::optional<identifiers::GuidOctets> waiting_;
+    std::uint64_t written_ = 0;
+};
+
+// Whether arg names a file (anything but a folder) in the file system.
+bool NamesFile(string_view arg)
+{
+    struct stat status {};
+    return ::stat(std::string(arg).c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+// Hands the entries of an argument to each. An argument that is not all identifiers but names
+// a file is one entry, and the message says how to read the file.
+template <typename Each>
+void ArgumentEntries(const Request &request, std::size_t i, const Messenger &messenger, Each each)
+{
+    const string_view arg = request.ids[i];
+    std::vector<Entry> entries;
+    bool allRead = true;
+    ForEachEntry(arg, [&](const Entry &entry) {
+        entries.push_back(entry);
+        allRead = allRead && entry.octets.has_value();
+    });
+    if (!allRead && NamesFile(arg)) {
+        const std::string program(messenger.Program());
+        const std::string job = request.job == Request::Inspect ? " --inspect" : " --convert";
+        messenger.Say("argument " + std::to_string(i + 1) + ": " + Quoted(arg) +
+                      " is not an identifier; to read the file: " + program + job + " < " +
+                      Quoted(arg) + ", or " + program + " --extract " + Quoted(arg));
+        return each(Entry{arg, std::nullopt, {}}, Place{true, i + 1, true});
+    }
+    for (const Entry &entry : entries)
+        each(entry, Place{true, i + 1});
+}
 
 // Hands every entry to each with its place: the arguments when there are any, else standard
 // input, until the output fails. 0, or the errno of a failed read.
 template <typename Each>
-int ForEachGivenEntry(const Request &request, int in, const BufferedOutput &out, Each each)
+int ForEachGivenEntry(const Request &request, int in, const BufferedOutput &out,
+                      const Messenger &messenger, Each each)
 {
     if (!request.ids.empty()) {
         for (std::size_t i = 0; i < request.ids.size() && out.Error() == 0; ++i)
-            ForEachEntry(request.ids[i], [&](const Entry &entry) {
-                each(entry, Place{true, i + 1});
-            });
+            ArgumentEntries(request, i, messenger, each);
         return 0;
     }
-    return ForEachLine(in, [&](string_view line, std::uint64_t number) {
-        ForEachEntry(line, [&](const Entry &entry) { each(entry, Place{false, number}); });
+    return ForEachEntryIn(in, [&](const Entry &entry, std::uint64_t number) {
+        each(entry, Place{false, number});
         return out.Error() == 0;
     });
 }
@@ -58,7 +145,7 @@ int Finish(BufferedOutput &out, int readError, bool anyInvalid, const Messenger 
     if (!out.Flush())
         return WriteFailure(out.Error(), messenger);
     if (readError != 0) {
-        messenger.Say("read error: " + SystemText(readError));
+        messenger.Say("read error: " + text::ErrnoText(readError));
         return 1;
     }
     return anyInvalid ? 1 : 0;
@@ -96,7 +183,6 @@ void WriteGiven(BufferedOutput &out, string_view text)
 // U+FFFD, so the document is always valid UTF-8.
 void WriteJsonString(BufferedOutput &out, string_view text)
 {
-    static constexpr char hex[] = "0123456789abcdef";
     std::string json = "\"";
     for (std::size_t at = 0; at < text.size();) {
         const auto byte = static_cast<unsigned char>(text[at]);
@@ -106,8 +192,8 @@ void WriteJsonString(BufferedOutput &out, string_view text)
                 json += char(byte);
             } else if (byte < 0x20 || byte == 0x7F) {
                 json += "\\u00";
-                json += hex[byte >> 4];
-                json += hex[byte & 15];
+                json += identifiers::lowerHexDigits[byte >> 4];
+                json += identifiers::lowerHexDigits[byte & 15];
             } else {
                 json += char(byte);
             }
@@ -162,48 +248,26 @@ void WriteJsonFacts(BufferedOutput &out, const std::optional<identifiers::GuidOc
 
 int WriteFailure(int error, const Messenger &messenger)
 {
-    if (error == EPIPE)
-        return 141;
-    messenger.Say("write error: " + SystemText(error));
+    messenger.Say("write error: " + text::ErrnoText(error));
     return 1;
 }
 
 int ConvertIdentifiers(const Request &request, Streams streams, const Messenger &messenger)
 {
     BufferedOutput out(streams.out);
-    const auto write = [&](const identifiers::GuidOctets &octets, std::uint64_t number) {
-        identifiers::GuidStyle style = request.style;
-        const std::string symbol = number != 0 ? NumberedSymbol(style.name, number) : "";
-        if (number != 0)
-            style.name = symbol;
-        char *at = out.Reserve(identifiers::GuidTextLength(style) + 1);
-        at = identifiers::WriteGuid(at, octets.data(), style);
-        *at++ = '\n';
-        out.Commit(at);
-    };
-    // With a symbol, several identifiers each declare their own, numbered; whether there are
-    // several is known at the second, so the first waits for it.
-    const bool declaring = !request.style.name.empty();
-    std::optional<identifiers::GuidOctets> waiting;
-    std::uint64_t written = 0;
+    IdentifierLines lines(request, out);
     bool anyInvalid = false;
-    const int readError =
-        ForEachGivenEntry(request, streams.in, out, [&](const Entry &entry, const Place &place) {
-            if (!entry.octets) {
-                anyInvalid = true;
-                messenger.Say(place.Text() + ": " + Quoted(entry.text) + " is not an identifier");
-            } else if (!declaring) {
-                write(*entry.octets, 0);
-            } else if (written == 0 && !waiting) {
-                waiting = entry.octets;
-            } else {
-                if (waiting)
-                    write(*std::exchange(waiting, std::nullopt), ++written);
-                write(*entry.octets, ++written);
+    const int readError = ForEachGivenEntry(
+        request, streams.in, out, messenger, [&](const Entry &entry, const Place &place) {
+            if (entry.octets) {
+                lines.Write(*entry.octets, entry.symbol);
+                return;
             }
+            anyInvalid = true;
+            if (!place.told)
+                messenger.Say(place.Text() + ": " + Quoted(entry.text) + " is not an identifier");
         });
-    if (waiting)
-        write(*waiting, 0);
+    lines.Finish();
     return Finish(out, readError, anyInvalid, messenger);
 }
 
@@ -214,8 +278,8 @@ int InspectIdentifiers(const Request &request, Streams streams, const Messenger 
     bool first = true;
     if (request.json)
         out.Write("[");
-    const int readError =
-        ForEachGivenEntry(request, streams.in, out, [&](const Entry &entry, const Place &) {
+    const int readError = ForEachGivenEntry(
+        request, streams.in, out, messenger, [&](const Entry &entry, const Place &) {
             anyInvalid = anyInvalid || !entry.octets;
             const std::optional<identifiers::GuidFacts> facts =
                 entry.octets ? std::optional(identifiers::Inspect(*entry.octets)) : std::nullopt;
@@ -239,6 +303,86 @@ int InspectIdentifiers(const Request &request, Streams streams, const Messenger 
     if (request.json)
         out.Write(first ? "]\n" : "\n]\n");
     return Finish(out, readError, anyInvalid, messenger);
+}
+
+namespace {
+
+// A file named on the command line, opened for reading, not handed to any child process. On
+// Windows the name goes to the system as Unicode (the C runtime's open() would take it in
+// the ANSI code page) and the file is read as it is, line ends and all.
+int OpenForReading(const std::string &path)
+{
+#ifdef _WIN32
+    return ::_wopen(text::windows::Utf16(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+#else
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
+}
+
+// Reads the files named (standard input for "-" or none), each with read; a file that cannot
+// be opened or read is named with the reason, as grep names it, and the rest go on. 1 when
+// one could not be read, else 0.
+template <typename Read>
+int ForEachFile(const Request &request, Streams streams, const BufferedOutput &out,
+                const Messenger &messenger, Read read)
+{
+    static constexpr string_view standardInput = "-";
+    const std::vector<string_view> files =
+        request.ids.empty() ? std::vector<string_view>{standardInput} : request.ids;
+    int status = 0;
+    for (const string_view file : files) {
+        if (out.Error() != 0)
+            break;
+        const bool isStandardInput = file == standardInput;
+        const int fd = isStandardInput ? streams.in : OpenForReading(std::string(file));
+        const int error = fd < 0 ? errno : read(fd);
+        if (!isStandardInput && fd >= 0)
+            ::close(fd);
+        if (error != 0) {
+            messenger.Say((isStandardInput ? "standard input" : Quoted(file)) + ": " +
+                          text::ErrnoText(error));
+            status = 1;
+        }
+    }
+    return status;
+}
+
+// The text an identifier found is rewritten with. A DEFINE_GUID written again as one keeps
+// what followed it: its ';' when it had one, and none when it had none.
+std::string Rewritten(const Request &request, const identifiers::FoundGuid &id, string_view text)
+{
+    std::string written = identifiers::GuidText(id.octets, StyleFor(request, id.symbol));
+    if (request.style.form == identifiers::GuidForm::Define &&
+        id.form == identifiers::GuidForm::Define && text[id.end - 1] != ';')
+        written.pop_back();
+    return written;
+}
+
+} // namespace
+
+int SearchText(const Request &request, Streams streams, const Messenger &messenger)
+{
+    const bool rewrite = request.job == Request::Rewrite;
+    BufferedOutput out(streams.out);
+    IdentifierLines lines(request, out);
+    const auto between = [&](string_view text) {
+        if (rewrite)
+            out.Write(text);
+        return out.Error() == 0;
+    };
+    const auto found = [&](const identifiers::FoundGuid &id, string_view text) {
+        if (rewrite)
+            out.Write(Rewritten(request, id, text));
+        else
+            lines.Write(id.octets, id.symbol);
+        return out.Error() == 0;
+    };
+    const int status = ForEachFile(request, streams, out, messenger,
+                                   [&](int fd) { return ForEachGuidIn(fd, between, found); });
+    lines.Finish();
+    if (!out.Flush())
+        return WriteFailure(out.Error(), messenger);
+    return status;
 }
 
 } // namespace cli

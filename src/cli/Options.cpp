@@ -1,6 +1,8 @@
 #include "cli/Options.h"
 
 #include "cli/Quoting.h"
+#include "identifiers/Characters.h"
+#include "identifiers/GuidReader.h"
 #include "identifiers/NameBased.h"
 
 #include <array>
@@ -28,9 +30,11 @@ enum : int {
     optConvert,
     optCopy,
     optNotify,
+    optExtract,
+    optRewrite,
 };
 
-constexpr std::array<option, 25> longOptions{{
+constexpr std::array<option, 27> longOptions{{
     {"random", no_argument, nullptr, 'r'},
     {"time-v7", no_argument, nullptr, '7'},
     {"v7", no_argument, nullptr, '7'},
@@ -51,6 +55,8 @@ constexpr std::array<option, 25> longOptions{{
     {"inspect", no_argument, nullptr, optInspect},
     {"json", no_argument, nullptr, optJson},
     {"convert", no_argument, nullptr, optConvert},
+    {"extract", no_argument, nullptr, optExtract},
+    {"rewrite", no_argument, nullptr, optRewrite},
     {"copy", no_argument, nullptr, optCopy},
     {"notify", no_argument, nullptr, optNotify},
     {"help", no_argument, nullptr, 'h'},
@@ -99,19 +105,6 @@ std::string FormNames()
     return names;
 }
 
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = Lower(c);
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
 // What a run does, as far as the options care: the job, and for new identifiers whether they
 // are made from a name. A new job gets a bit of its own (and its case in Parser::CurrentRun),
 // and joins the groups below whose options it takes: a job that writes identifiers in a chosen
@@ -122,12 +115,17 @@ enum Run : unsigned {
     MakeByName = 1u << 1, // one identifier from a namespace and a name: --md5, --sha1
     Inspect = 1u << 2,    // --inspect
     Convert = 1u << 3,    // --convert
+    Extract = 1u << 4,    // --extract
+    Rewrite = 1u << 5,    // --rewrite
 };
 constexpr unsigned making = MakeMany | MakeByName;
 // The jobs that write identifiers in a form and case of the user's choosing.
-constexpr unsigned writing = making | Convert;
+constexpr unsigned writing = making | Convert | Extract | Rewrite;
+// The jobs that may name what they declare: --rewrite keeps the symbol of each DEFINE_GUID it
+// finds, and one name for every identifier in a text would declare it many times.
+constexpr unsigned declaring = writing & ~unsigned(Rewrite);
 // The jobs that read what follows the options.
-constexpr unsigned readingArguments = Inspect | Convert;
+constexpr unsigned readingArguments = Inspect | Convert | Extract | Rewrite;
 constexpr unsigned nowhere = 0;
 constexpr unsigned allButByName = ~unsigned(MakeByName);
 
@@ -151,6 +149,7 @@ enum class Given {
     NoNamespace,
     NoName,
     CopyTooMany,
+    CopyTooLong,
 };
 
 // One rule of the options: what is given, the runs it goes with, and what is said when it is
@@ -176,6 +175,9 @@ constexpr string_view oneFromAName =
 constexpr string_view symbolDeclares =
     "--symbol names what -f define or -f c declares; the other forms declare nothing";
 
+constexpr string_view copyTooLong =
+    "--copy takes at most {mebibytes} MiB of text, and {count} lines of {line} bytes are more";
+
 // clang-format off
 constexpr std::array rules{
     // given                             goes with         otherwise
@@ -192,7 +194,7 @@ constexpr std::array rules{
     Rule{Given::Json,                    Inspect,          "--json goes with --inspect"},
     Rule{Given::Format,                  writing,          cannotWith},
     Rule{Given::Case,                    writing,          cannotWith},
-    Rule{Given::Symbol,                  writing,          cannotWith},
+    Rule{Given::Symbol,                  declaring,        cannotWith},
     Rule{Given::Argument,                readingArguments, "unexpected argument {option}"},
     // A name-based identifier: one, from a namespace and a name.
     Rule{Given::NoNamespace,             allButByName,     needsNamespace},
@@ -204,6 +206,7 @@ constexpr std::array rules{
     // Values that do not go together.
     Rule{Given::SymbolOfNoDeclaration,   nowhere,          symbolDeclares},
     Rule{Given::CopyTooMany,             nowhere,          "--copy takes at most {most} identifiers"},
+    Rule{Given::CopyTooLong,             nowhere,          copyTooLong},
 };
 // clang-format on
 
@@ -254,6 +257,10 @@ private:
         const int argc = int(argv_.size() - 1);
         const string_view last = optind > 0 && optind <= argc ? argv_[optind - 1] : "";
         const string_view typed = last.substr(0, last.find('='));
+        // A value given with "=" is never missing: MinGW's getopt_long reports a value given to
+        // an option that takes none as ':' too, where glibc's reports '?'.
+        if (value == ':' && last.starts_with("--") && last.find('=') != string_view::npos)
+            value = '?';
         if (value == ':') {
             if (last.starts_with("--"))
                 return "option " + Quoted(Dashed(optopt)) + " requires an argument";
@@ -335,6 +342,10 @@ private:
             return ChooseJob(Request::Inspect, value);
         case optConvert:
             return ChooseJob(Request::Convert, value);
+        case optExtract:
+            return ChooseJob(Request::Extract, value);
+        case optRewrite:
+            return ChooseJob(Request::Rewrite, value);
         case optJson:
             request.json = true;
             return;
@@ -410,6 +421,10 @@ private:
             return Inspect;
         case Request::Convert:
             return Convert;
+        case Request::Extract:
+            return Extract;
+        case Request::Rewrite:
+            return Rewrite;
         default:
             return IsNameBased() ? MakeByName : MakeMany;
         }
@@ -464,8 +479,19 @@ private:
             return when(!haveName_, "--name");
         case Given::CopyTooMany:
             return when(request.copy && request.count > maxCopiedCount, "--copy");
+        case Given::CopyTooLong:
+            return when(request.copy && request.count * LongestLine() > maxCopiedBytes, "--copy");
         }
         return std::nullopt;
+    }
+
+    // The longest line the identifiers asked for take, line end and numbered symbol included.
+    std::uint64_t LongestLine() const
+    {
+        const Request &request = result_.request;
+        const bool numbered = !request.style.name.empty() && request.count > 1;
+        return identifiers::GuidTextLength(request.style) + 1 +
+               (numbered ? NumberedSymbol("", request.count).size() : 0);
     }
 
     // The rule's message with its blanks filled in.
@@ -477,6 +503,9 @@ private:
             {"{run}", run},
             {"{namespaces}", NamespaceChoices()},
             {"{most}", std::to_string(maxCopiedCount)},
+            {"{mebibytes}", std::to_string(maxCopiedMebibytes)},
+            {"{count}", std::to_string(result_.request.count)},
+            {"{line}", std::to_string(LongestLine())},
         };
         std::string message(otherwise);
         for (const auto &[blank, value] : blanks)
@@ -502,8 +531,8 @@ private:
         }
         std::string octets;
         for (std::size_t at = 0; at < name_.size(); at += 2) {
-            const int high = HexValue(name_[at]);
-            const int low = at + 1 < name_.size() ? HexValue(name_[at + 1]) : 0;
+            const int high = identifiers::HexDigitValue(name_[at]);
+            const int low = at + 1 < name_.size() ? identifiers::HexDigitValue(name_[at + 1]) : 0;
             if (high < 0 || low < 0) {
                 Fail("invalid hex name " + Quoted(name_) + ": not hex digits");
                 return false;

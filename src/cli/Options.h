@@ -17,7 +17,7 @@ namespace cli {
 inline constexpr identifiers::GuidForm defaultForm = identifiers::GuidForm::Plain;
 
 struct Request {
-    enum Job { Generate, Inspect, Convert, Help, Version } job = Generate;
+    enum Job { Generate, Inspect, Convert, Extract, Rewrite, Help, Version } job = Generate;
     Kind kind = Kind::Random;
     std::uint64_t count = 1;
     identifiers::GuidStyle style{defaultForm}; // form, case, and the symbol declared
@@ -26,7 +26,9 @@ struct Request {
     bool json = false;                         // for Inspect
     bool copy = false;                         // for Generate: also onto the clipboard
     bool notify = false;                       // with copy: a desktop notification says so
-    std::vector<std::string_view> ids;         // for Inspect and Convert: none means standard input
+    std::vector<std::string_view> ids; // for Inspect and Convert: none means standard input;
+                                       // for Extract and Rewrite: the files ("-", or
+                                       // none: standard input)
 };
 
 struct ParseResult {
@@ -34,9 +36,12 @@ struct ParseResult {
     std::string error; // empty when the options are sound
 };
 
-// The most identifiers --copy puts on the clipboard at once (a clipboard is for pasting, and
-// the text is held in memory until something else is copied).
+// The most --copy puts on the clipboard at once, in identifiers and in bytes of text (a long
+// --symbol makes long lines): a clipboard is for pasting, and the text is held in memory until
+// something else is copied.
 inline constexpr std::uint64_t maxCopiedCount = 1000000;
+inline constexpr std::uint64_t maxCopiedMebibytes = 128;
+inline constexpr std::uint64_t maxCopiedBytes = maxCopiedMebibytes << 20;
 
 // Reads args (the arguments after the program's name; they must outlive the request, whose
 // strings point into them).

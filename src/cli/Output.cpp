@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace cli {
 
-namespace {
-
-// Output leaves in writes of at least this size (unless it is all there is).
-constexpr std::size_t writeSize = 64 * 1024;
-
-} // namespace
-
+#ifndef _WIN32 // Windows: windows/Console.cpp
 int WriteAll(int fd, const char *data, std::size_t size)
 {
     while (size > 0) {
@@ -28,26 +24,33 @@ int WriteAll(int fd, const char *data, std::size_t size)
     }
     return 0;
 }
+#endif
 
 BufferedOutput::BufferedOutput(int fd) : fd_(fd) {}
 
 char *BufferedOutput::Reserve(std::size_t size)
 {
-    if (used_ + size > buffer_.size())
-        buffer_.resize(std::max(used_ + size, 2 * writeSize));
-    return buffer_.data() + used_;
+    if (used_ + size > capacity_) {
+        // Less than a block waits in the buffer; a block and the largest piece asked for fit.
+        capacity_ = std::max(used_ + size, blockSize + size);
+        auto grown = std::make_unique_for_overwrite<char[]>(capacity_);
+        if (used_ > 0)
+            std::memcpy(grown.get(), buffer_.get(), used_);
+        buffer_ = std::move(grown);
+    }
+    return buffer_.get() + used_;
 }
 
 void BufferedOutput::Commit(char *end)
 {
-    used_ = std::size_t(end - buffer_.data());
-    if (used_ >= writeSize)
+    used_ = std::size_t(end - buffer_.get());
+    if (used_ >= blockSize)
         Flush();
 }
 
 void BufferedOutput::Write(std::string_view text)
 {
-    if (error_ != 0)
+    if (error_ != 0 || text.empty()) // nothing to copy: an empty buffer may not exist yet
         return;
     char *at = Reserve(text.size());
     std::memcpy(at, text.data(), text.size());
@@ -57,7 +60,7 @@ void BufferedOutput::Write(std::string_view text)
 bool BufferedOutput::Flush()
 {
     if (error_ == 0 && used_ > 0)
-        error_ = WriteAll(fd_, buffer_.data(), used_);
+        error_ = WriteAll(fd_, buffer_.get(), used_);
     used_ = 0;
     return error_ == 0;
 }

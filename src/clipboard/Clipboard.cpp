@@ -3,6 +3,8 @@
 // taken it over), while the caller goes on as soon as the clipboard holds the text.
 #include "clipboard/Clipboard.h"
 
+#include "text/ErrnoText.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -88,22 +90,24 @@ std::unique_ptr<Owner> Connect(std::string &why)
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
 
+    // The pipe to the caller moves to descriptor 3 first: a caller started with a standard
+    // stream closed may have it on 0, 1 or 2, which /dev/null takes over next.
+    if (report != 3) {
+        ::dup2(report, 3);
+        report = 3;
+    }
     const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     for (int stream = 0; stream <= 2; ++stream)
         if (devNull >= 0)
             ::dup2(devNull, stream);
     // Everything else the caller had open goes, but the pipe to it, for now.
-    if (report != 3) {
-        ::dup2(report, 3);
-        report = 3;
-    }
     ::close_range(4, ~0U, 0);
 
     int status = EXIT_FAILURE;
     try {
         std::string why;
         if (auto owner = Connect(why)) {
-            owner->Take(std::string(text));
+            owner->Take(text); // the caller's memory, which this process has a copy of
             WriteAll(report, tookIt);
             ::close(report);
             owner->ServeUntilReplaced();
@@ -128,7 +132,7 @@ void CopyToClipboard(std::string_view text)
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
         throw ClipboardError(std::string("cannot start the clipboard's process: ") +
-                             std::strerror(errno));
+                             text::ErrnoText(errno));
     const int fromServer = pipeEnds[0];
     const int toCaller = pipeEnds[1];
 
@@ -141,7 +145,7 @@ void CopyToClipboard(std::string_view text)
         ::close(fromServer);
         ::close(toCaller);
         throw ClipboardError(std::string("cannot start the clipboard's process: ") +
-                             std::strerror(error));
+                             text::ErrnoText(error));
     }
     if (child == 0) {
         ::close(fromServer);

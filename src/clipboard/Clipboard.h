@@ -21,10 +21,13 @@ class Owner {
 public:
     virtual ~Owner() = default;
     // Takes the clipboard with text offered under the usual text types; returns once the
-    // display system has confirmed that we own it. Throws ClipboardError when it cannot.
-    virtual void Take(const std::string &text) = 0;
+    // display system has confirmed that we own it. Throws ClipboardError when it cannot. The
+    // text is not copied (it may be tens of megabytes): it must stay as it is while the owner
+    // lives.
+    virtual void Take(std::string_view text) = 0;
     // Answers readers until another program takes the clipboard (or a clipboard manager has
-    // taken the text over), then returns.
+    // taken the text over), then returns. A reader that goes away in the middle of a transfer
+    // fails a write with EPIPE: the serving process ignores SIGPIPE, as CopyToClipboard's does.
     virtual void ServeUntilReplaced() = 0;
 };
 

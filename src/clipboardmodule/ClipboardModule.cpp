@@ -32,10 +32,10 @@ stampwell_copy_to_clipboard(const char *text, std::size_t size, int notify, char
         clipboard::CopyToClipboard(copied);
         if (notify) {
             const bool several = copied.find('\n') != std::string_view::npos;
-            notification::Notify({several ? "New identifiers copied" : "New identifier copied",
-                                  std::string(copied), stampwell::version::ProductTitle,
-                                  stampwell::version::ApplicationId,
-                                  stampwell::version::ApplicationId});
+            notification::Notify(
+                {several ? "New identifiers copied" : "New identifier copied",
+                 notification::BodyOfLines(copied), stampwell::version::ProductTitle,
+                 stampwell::version::ApplicationId, stampwell::version::ApplicationId});
         }
         return 0;
     } catch (const std::exception &error) {

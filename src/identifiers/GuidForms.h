@@ -1,5 +1,5 @@
 // The written forms of an identifier that programmers use (registry, plain, hex digits, URN,
-// C initializer, DEFINE_GUID): writing each in either case, and reading any of them back.
+// C initializer, DEFINE_GUID), each written in either case. GuidReader.h reads them back.
 #pragma once
 
 #include <array>
@@ -36,6 +36,10 @@ constexpr bool UpperByDefault(GuidForm form)
     return form == GuidForm::Registry;
 }
 
+// What the urn form and the define form begin with.
+inline constexpr std::string_view urnPrefix = "urn:uuid:";
+inline constexpr std::string_view defineMacro = "DEFINE_GUID";
+
 // The name DEFINE_GUID declares when nobody gives one: a placeholder to be replaced.
 inline constexpr std::string_view defaultDefineName = "<<name>>";
 // Whether the form can declare a named constant: DEFINE_GUID always does, a C initializer when
@@ -67,13 +71,5 @@ char *WriteGuid(char *out, const std::uint8_t *octets, const GuidStyle &style);
 char *WriteGuidLines(char *out, const std::uint8_t *octets, std::size_t count,
                      const GuidStyle &style);
 std::string GuidText(const GuidOctets &octets, const GuidStyle &style);
-
-// Reads text (UTF-8) holding exactly one identifier in any of the forms above, digits in
-// either case, with blanks around it (and, in the C forms, between the parts): ASCII blanks,
-// the no-break space and the other Unicode space separators (U+1680, U+2000 to U+200A,
-// U+202F, U+205F, U+3000). Also reads what is copied out of code: a C initializer followed by
-// ";" or ",", and the text forms in double or single quotes (nothing else inside them).
-// nullopt for anything else.
-std::optional<GuidOctets> ReadGuid(std::string_view text);
 
 } // namespace identifiers

@@ -1,6 +1,8 @@
 #include "identifiers/Inspect.h"
 
+#include "identifiers/BigEndian.h"
 #include "identifiers/Special.h"
+#include "identifiers/TimeBased.h"
 
 #include <chrono>
 #include <cstdint>
@@ -9,17 +11,6 @@
 namespace identifiers {
 
 namespace {
-
-// 100-ns intervals from 1582-10-15 00:00 UTC to 1970-01-01 00:00 UTC.
-constexpr std::int64_t gregorianToUnix = 122'192'928'000'000'000;
-
-std::uint64_t BigEndian(const std::uint8_t *bytes, int count)
-{
-    std::uint64_t value = 0;
-    for (int i = 0; i < count; ++i)
-        value = value << 8 | bytes[i];
-    return value;
-}
 
 GuidVariant VariantOf(const GuidOctets &octets)
 {
@@ -126,8 +117,8 @@ GuidFacts Inspect(const GuidOctets &octets)
     switch (facts.version) {
     case 1: // time_low, time_mid, time_high
         facts.kind = GuidKind::TimeBased;
-        facts.utcTime = GregorianTime((BigEndian(o + 6, 2) & 0x0FFF) << 48 |
-                                      BigEndian(o + 4, 2) << 32 | BigEndian(o, 4));
+        facts.utcTime = GregorianTime((ReadBigEndian(o + 6, 2) & 0x0FFF) << 48 |
+                                      ReadBigEndian(o + 4, 2) << 32 | ReadBigEndian(o, 4));
         break;
     case 2:
         facts.kind = GuidKind::DceSecurity;
@@ -143,12 +134,12 @@ GuidFacts Inspect(const GuidOctets &octets)
         break;
     case 6: // time_high, time_mid, time_low
         facts.kind = GuidKind::TimeV6;
-        facts.utcTime = GregorianTime(BigEndian(o, 4) << 28 | BigEndian(o + 4, 2) << 12 |
-                                      (BigEndian(o + 6, 2) & 0x0FFF));
+        facts.utcTime = GregorianTime(ReadBigEndian(o, 4) << 28 | ReadBigEndian(o + 4, 2) << 12 |
+                                      (ReadBigEndian(o + 6, 2) & 0x0FFF));
         break;
     case 7: // Unix milliseconds
         facts.kind = GuidKind::TimeV7;
-        facts.utcTime = UtcText(static_cast<std::int64_t>(BigEndian(o, 6)), 1000, 3);
+        facts.utcTime = UtcText(static_cast<std::int64_t>(ReadBigEndian(o, 6)), 1000, 3);
         break;
     case 8:
         facts.kind = GuidKind::Custom;

@@ -1,8 +1,9 @@
 #include "identifiers/NameBased.h"
 
+#include "identifiers/Characters.h"
+#include "identifiers/NameDigest.h"
+
 #include <algorithm>
-#include <nettle/md5.h>
-#include <nettle/sha1.h>
 
 namespace identifiers {
 
@@ -18,31 +19,11 @@ GuidOctets Stamped(const std::uint8_t *digest, int version)
     return octets;
 }
 
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 } // namespace
 
 GuidOctets NameBasedGuid(NameHash hash, const GuidOctets &ns, std::span<const std::uint8_t> name)
 {
-    if (hash == NameHash::Md5) {
-        md5_ctx context;
-        md5_init(&context);
-        md5_update(&context, ns.size(), ns.data());
-        md5_update(&context, name.size(), name.data());
-        std::uint8_t digest[MD5_DIGEST_SIZE];
-        md5_digest(&context, sizeof digest, digest);
-        return Stamped(digest, 3);
-    }
-    sha1_ctx context;
-    sha1_init(&context);
-    sha1_update(&context, ns.size(), ns.data());
-    sha1_update(&context, name.size(), name.data());
-    std::uint8_t digest[SHA1_DIGEST_SIZE];
-    sha1_digest(&context, sizeof digest, digest);
-    return Stamped(digest, 5);
+    return Stamped(detail::NameDigest(hash, ns, name).data(), hash == NameHash::Md5 ? 3 : 5);
 }
 
 GuidOctets NameBasedGuid(NameHash hash, const GuidOctets &ns, std::string_view name)
@@ -55,7 +36,7 @@ std::optional<GuidOctets> NamespaceNamed(std::string_view alias)
 {
     for (const NamedNamespace &known : namedNamespaces)
         if (std::equal(alias.begin(), alias.end(), known.alias.begin(), known.alias.end(),
-                       [](char a, char b) { return Lower(a) == b; }))
+                       [](char a, char b) { return AsciiLower(a) == b; }))
             return known.octets;
     return std::nullopt;
 }

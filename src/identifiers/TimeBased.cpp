@@ -1,5 +1,7 @@
 #include "identifiers/TimeBased.h"
 
+#include "identifiers/BigEndian.h"
+
 #include <ctime>
 #include <limits>
 
@@ -7,18 +9,10 @@ namespace identifiers {
 
 namespace {
 
-// 100-ns intervals from 1582-10-15 00:00 UTC to 1970-01-01 00:00 UTC.
-constexpr std::int64_t gregorianToUnix = 122'192'928'000'000'000;
 // Timestamps are 60 bits.
 constexpr std::uint64_t timestampLimit = std::uint64_t{1} << 60;
 
 constexpr std::int64_t ticksPerSecond = 10'000'000;
-
-void PutBigEndian(std::uint8_t *out, std::uint64_t value, int count)
-{
-    for (int i = count - 1; i >= 0; --i, value >>= 8)
-        out[i] = static_cast<std::uint8_t>(value);
-}
 
 } // namespace
 
@@ -73,15 +67,15 @@ bool TimeBasedGuids::Next(std::uint8_t *id)
     anyMade_ = true;
 
     if (layout_ == Layout::V1) {
-        PutBigEndian(id, timestamp & 0xFFFFFFFF, 4);                  // time_low
-        PutBigEndian(id + 4, timestamp >> 32 & 0xFFFF, 2);            // time_mid
-        PutBigEndian(id + 6, 0x1000 | (timestamp >> 48 & 0x0FFF), 2); // version, time_high
+        WriteBigEndian(id, timestamp & 0xFFFFFFFF, 4);                  // time_low
+        WriteBigEndian(id + 4, timestamp >> 32 & 0xFFFF, 2);            // time_mid
+        WriteBigEndian(id + 6, 0x1000 | (timestamp >> 48 & 0x0FFF), 2); // version, time_high
     } else {
-        PutBigEndian(id, timestamp >> 28, 4);                   // time_high
-        PutBigEndian(id + 4, timestamp >> 12 & 0xFFFF, 2);      // time_mid
-        PutBigEndian(id + 6, 0x6000 | (timestamp & 0x0FFF), 2); // version, time_low
+        WriteBigEndian(id, timestamp >> 28, 4);                   // time_high
+        WriteBigEndian(id + 4, timestamp >> 12 & 0xFFFF, 2);      // time_mid
+        WriteBigEndian(id + 6, 0x6000 | (timestamp & 0x0FFF), 2); // version, time_low
     }
-    PutBigEndian(id + 8, 0x8000 | clockSequence_, 2); // variant 10, clock sequence
+    WriteBigEndian(id + 8, 0x8000 | clockSequence_, 2); // variant 10, clock sequence
     for (int i = 0; i < 6; ++i)
         id[10 + i] = node_[i];
     return true;

@@ -10,6 +10,9 @@
 
 namespace identifiers {
 
+// 100-ns intervals from 1582-10-15 00:00 UTC to 1970-01-01 00:00 UTC.
+inline constexpr std::int64_t gregorianToUnix = 122'192'928'000'000'000;
+
 // One run's source of version 1 or version 6 identifiers. Version 1 writes the 60-bit
 // timestamp lowest part first, as DCE did; version 6 writes it highest part first, so that
 // version 6 identifiers sort by the time they were made.

@@ -1,5 +1,7 @@
 #include "identifiers/TimeOrdered.h"
 
+#include "identifiers/BigEndian.h"
+
 #include <ctime>
 
 namespace identifiers {
@@ -10,14 +12,6 @@ constexpr std::uint64_t lowLimit = std::uint64_t{1} << 62;
 constexpr std::uint64_t highLimit = std::uint64_t{1} << 12;
 // Timestamps are 48 bits: up to the year 10889.
 constexpr std::uint64_t millisecondLimit = std::uint64_t{1} << 48;
-
-std::uint64_t BigEndian(const std::uint8_t *bytes, int count)
-{
-    std::uint64_t value = 0;
-    for (int i = 0; i < count; ++i)
-        value = value << 8 | bytes[i];
-    return value;
-}
 
 } // namespace
 
@@ -50,7 +44,7 @@ bool TimeOrderedGuids::Next(std::uint8_t *id)
     bool reseed = !started_ || now > millisecond_;
     if (!reseed) {
         const std::uint64_t highCounter = counterHigh_, lowCounter = counterLow_;
-        counterLow_ += 1 + BigEndian(id, 4); // a step of 1 to 2^32
+        counterLow_ += 1 + ReadBigEndian(id, 4); // a step of 1 to 2^32
         if (counterLow_ >= lowLimit) {
             counterLow_ -= lowLimit;
             if (++counterHigh_ == highLimit) {
@@ -67,8 +61,8 @@ bool TimeOrderedGuids::Next(std::uint8_t *id)
         millisecond_ = now;
     }
     if (reseed) {
-        counterHigh_ = BigEndian(id + 4, 2) & (highLimit / 2 - 1);
-        counterLow_ = BigEndian(id + 8, 8) & (lowLimit - 1);
+        counterHigh_ = ReadBigEndian(id + 4, 2) & (highLimit / 2 - 1);
+        counterLow_ = ReadBigEndian(id + 8, 8) & (lowLimit - 1);
         started_ = true;
     }
 

@@ -1,10 +1,7 @@
 // Version 7 identifiers (RFC 9562): the Unix time in milliseconds, then random bits, so that
 // they sort by the time they were made.
-//
-// For callers coming from platform/TimeOrdered.h: the generator is given its random source
-// (the program passes &platform::RandomBytes) and Create returns a CreateStatus (Sources.h),
-// not an HResult: RandomRefused carries the source's errno (platform::HResultFromErrno turns
-// it into the status the message table knows), ClockOutOfRange is the clock before 1970.
+// The generator is given its random source (the program passes &platform::RandomBytes);
+// Create's RandomRefused carries the source's errno, ClockOutOfRange is a clock before 1970.
 #pragma once
 
 #include "identifiers/Sources.h"

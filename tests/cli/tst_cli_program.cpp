@@ -25,8 +25,21 @@
 
 namespace {
 
-const QString program = QStringLiteral(STAMPWELL_PROGRAM);
+// The program under test: the stampwell built with this test, or the one the environment names
+// (STAMPWELL_TEST_PROGRAM, started through STAMPWELL_TEST_EMULATOR when that is set): so the
+// same table checks stampwell.exe under Wine. What Windows does not have is skipped there.
+const QString program = qEnvironmentVariable("STAMPWELL_TEST_PROGRAM", STAMPWELL_PROGRAM);
+const QString emulator = qEnvironmentVariable("STAMPWELL_TEST_EMULATOR");
+const bool windowsProgram = program.endsWith(".exe");
 const QString windowProgram = QStringLiteral(WINDOW_PROGRAM);
+#define SKIP_ON_WINDOWS(why)                                                                       \
+    if (windowsProgram)                                                                            \
+    QSKIP(why)
+// The window is not built for Windows.
+QList<QString> Programs()
+{
+    return windowsProgram ? QList<QString>{program} : QList<QString>{program, windowProgram};
+}
 const QByteArray programName = "stampwell";
 const QByteArray windowName = EXPECTED_NAME;
 
@@ -43,21 +56,45 @@ QProcessEnvironment Headless()
     return env;
 }
 
+// Starts path (the program under test, through its emulator when there is one).
+void StartProgram(QProcess &process, const QStringList &args, const QString &path = program)
+{
+    if (path == program && !emulator.isEmpty())
+        process.start(emulator, QStringList{path} + args);
+    else
+        process.start(path, args);
+}
+
 struct Run {
     int exitCode = -1;
     bool crashed = false;
     QByteArray out;
     QByteArray err;
+    QByteArray rawOut; // standard output as written, before the line ends are compared as LF
 };
 
+// Text as Windows writes it: every line end CRLF (one that already is stays one).
+QByteArray WindowsText(QByteArray text)
+{
+    return text.replace("\r\n", "\n").replace("\n", "\r\n");
+}
+
+// The program started directly (no shell), with the standard streams named in closed closed
+// in the child before exec, as `stampwell >&-` starts it.
 Run RunProgram(const QStringList &args, const QByteArray &input = {},
-               const QString &stdoutFile = {}, const QString &path = program)
+               const QString &stdoutFile = {}, const QString &path = program,
+               const QList<int> &closed = {})
 {
     QProcess process;
     process.setProcessEnvironment(Headless());
     if (!stdoutFile.isEmpty())
         process.setStandardOutputFile(stdoutFile);
-    process.start(path, args);
+    if (!closed.isEmpty())
+        process.setChildProcessModifier([closed] {
+            for (const int fd : closed)
+                ::close(fd);
+        });
+    StartProgram(process, args, path);
     process.write(input);
     process.closeWriteChannel();
     Run run;
@@ -71,6 +108,14 @@ Run RunProgram(const QStringList &args, const QByteArray &input = {},
     run.exitCode = process.exitCode();
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
+    run.rawOut = run.out;
+    if (windowsProgram) {
+        // Windows text ends its lines in CRLF: compared as LF where every line end is CRLF,
+        // left as it is (and so unlike what is expected) where any is not.
+        for (QByteArray *text : {&run.out, &run.err})
+            if (text->count('\n') == text->count("\r\n"))
+                text->replace("\r\n", "\n");
+    }
     return run;
 }
 
@@ -147,6 +192,29 @@ QByteArray MixedList(QList<int> *badLines)
     return list;
 }
 
+// stampwell's path and args as exec takes them.
+class ProgramArguments {
+public:
+    // Through the emulator when there is one (its full path).
+    explicit ProgramArguments(const QStringList &args)
+    {
+        if (!emulator.isEmpty())
+            storage_ << emulator.toLocal8Bit();
+        storage_ << program.toLocal8Bit();
+        for (const QString &arg : args)
+            storage_ << arg.toLocal8Bit();
+        for (QByteArray &arg : storage_)
+            pointers_.push_back(arg.data());
+        pointers_.push_back(nullptr);
+    }
+    const char *Path() const { return storage_.front().constData(); }
+    char *const *Data() { return pointers_.data(); }
+
+private:
+    QList<QByteArray> storage_;
+    std::vector<char *> pointers_;
+};
+
 // The process's peak resident memory, in KiB, of a run fed from one file into another.
 struct Measured {
     int status = -1;
@@ -160,16 +228,9 @@ Measured RunMeasured(const QStringList &args, const QString &input, const QStrin
     posix_spawn_file_actions_addopen(&actions, 0, input.toLocal8Bit().constData(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, output.toLocal8Bit().constData(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const QByteArray path = program.toLocal8Bit();
-    QList<QByteArray> storage{path};
-    for (const QString &arg : args)
-        storage << arg.toLocal8Bit();
-    std::vector<char *> argv;
-    for (QByteArray &arg : storage)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    ProgramArguments argv(args);
     pid_t child = 0;
-    if (posix_spawn(&child, path.constData(), &actions, nullptr, argv.data(), environ) != 0)
+    if (posix_spawn(&child, argv.Path(), &actions, nullptr, argv.Data(), environ) != 0)
         return measured;
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
@@ -178,6 +239,78 @@ Measured RunMeasured(const QStringList &args, const QString &input, const QStrin
         measured.status = WEXITSTATUS(status);
     measured.peakKiB = usage.ru_maxrss;
     return measured;
+}
+
+const QByteArray ideographicSpace = "\xe3\x80\x80";
+
+// Writes text into a new file at path.
+bool WriteFile(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// What the example identifier 0f8fad5b-d9cb-469f-a165-70867728950e is written as in a form.
+QByteArray Example(const char *form, bool upper = false)
+{
+    for (const Written &written : everyForm)
+        if (QByteArray(written.form) == form)
+            return upper ? written.upper : written.lower;
+    return {};
+}
+
+// The plain form of the identifier whose 128 bits are the number n, as Python's
+// str(uuid.UUID(int=n)) writes it.
+QByteArray NumberedId(int n)
+{
+    const QByteArray hex = QByteArray::number(n, 16).rightJustified(32, '0');
+    return hex.left(8) + "-" + hex.mid(8, 4) + "-" + hex.mid(12, 4) + "-" + hex.mid(16, 4) + "-" +
+           hex.mid(20);
+}
+
+// n's identifier written in one of the forms of longLinesAreReadWhole.
+QByteArray WrittenAs(const QByteArray &form, int n)
+{
+    const QByteArray plain = NumberedId(n);
+    const QByteArray hex = QByteArray(plain).replace("-", "");
+    const auto numbers = [&hex](const QByteArray &comma, const QByteArray &open) {
+        QByteArray text = "0x" + hex.left(8) + comma + "0x" + hex.mid(8, 4) + comma + "0x" +
+                          hex.mid(12, 4) + comma + open;
+        for (int i = 0; i < 8; ++i)
+            text += (i == 0 ? "0x" : comma + "0x") + hex.mid(16 + 2 * i, 2);
+        return text;
+    };
+    if (form == "registry")
+        return "{" + plain.toUpper() + "}";
+    if (form == "spaced c")
+        return "{ " + numbers(" , ", "{ ") + " } }";
+    if (form == "define")
+        return "DEFINE_GUID(\xc2\xa0x,\xc2\xa0" + numbers(",\xc2\xa0", "") + ");";
+    return plain;
+}
+
+// The exit status of a run fed from one file into another with its data (heap and private
+// memory) limited to limitBytes, or -1 when it did not exit (a failed allocation aborts it).
+// A limit, not a measure: a spawned child's peak memory counts its parent's until it execs.
+int RunWithDataLimit(const QStringList &args, const QString &input, const QString &output,
+                     rlim_t limitBytes)
+{
+    ProgramArguments argv(args);
+    const QByteArray in = input.toLocal8Bit(), out = output.toLocal8Bit();
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit limit{limitBytes, limitBytes};
+        const int inFd = open(in.constData(), O_RDONLY);
+        const int outFd = open(out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (setrlimit(RLIMIT_DATA, &limit) == 0 && inFd >= 0 && outFd >= 0 && dup2(inFd, 0) == 0 &&
+            dup2(outFd, 1) == 1)
+            execv(argv.Path(), argv.Data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 } // namespace
@@ -204,12 +337,30 @@ private slots:
     void convertArgumentsReportTheirPlace();
     void inspectEveryFormAndCase();
     void inspectAsJson();
+    void readersTakeLfAndCrlf_data();
+    void readersTakeLfAndCrlf();
     void largeInputStreams();
+    void convertKeepsTheSymbolOfADefine_data();
+    void convertKeepsTheSymbolOfADefine();
+    void fileGivenAsIdentifierGetsAHint();
+    void longLinesAreReadWhole_data();
+    void longLinesAreReadWhole();
+    void longLinesWithoutIdentifiers_data();
+    void longLinesWithoutIdentifiers();
+    void blankCutBetweenReadsAfterALongWord();
+    void searchesText_data();
+    void searchesText();
+    void extractReadsFilesAsGrepDoes();
+    void rewriteStreamsLongLinesWhole();
     void clockNoIdentifierCanHold_data();
     void clockNoIdentifierCanHold();
     void fullDiskIsReported_data();
     void fullDiskIsReported();
-    void readerGoingAwayEndsTheRunQuietly();
+    void closedStandardStreams_data();
+    void closedStandardStreams();
+    void readerGoingAway_data();
+    void readerGoingAway();
+    void hostileProgramNameIsQuoted();
     void version4IdentifiersAreDistinct();
     void version7IncreaseAndCarryTheTime();
     void linksNoQt();
@@ -348,7 +499,7 @@ void TestCliProgram::options()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, out);
-    for (const QString &path : {program, windowProgram}) {
+    for (const QString &path : Programs()) {
         if (path == windowProgram && args.isEmpty())
             continue; // without arguments NuveltStampwell is the window
         // NuveltStampwell's usage starts with the window's own line.
@@ -454,6 +605,17 @@ void TestCliProgram::badInput_data()
         "--symbol names what -f define or -f c declares; the other forms declare nothing");
     row("--convert, --symbol with -f urn", {"--convert", "-f", "urn", "--symbol", "IID_Stamp"},
         "--symbol names what -f define or -f c declares; the other forms declare nothing");
+    row("--extract with --convert", {"--extract", "--convert"},
+        "--extract and --convert cannot be used together");
+    row("--rewrite with --extract", {"--rewrite", "--extract"},
+        "--rewrite and --extract cannot be used together");
+    row("--extract with --json", {"--extract", "--json"}, "--json goes with --inspect");
+    row("--rewrite with a version", {"--rewrite", "-6"}, "--time-v6 cannot be used with --rewrite");
+    row("--extract with --count", {"--ex", "-C", "2"}, "--count cannot be used with --extract");
+    row("--copy with --rewrite", {"--rewrite", "--copy"}, "--copy cannot be used with --rewrite");
+    // --rewrite keeps each DEFINE_GUID's own symbol.
+    row("--rewrite with --symbol", {"--rewrite", "-f", "define", "--symbol", "IID_Stamp"},
+        "--symbol cannot be used with --rewrite");
     row("--json without --inspect", {"--json"}, "--json goes with --inspect");
     row("--notify without --copy", {"--notify"}, "--notify goes with --copy");
     row("--notify with a version but no --copy", {"-7", "--notify", "-C", "2"},
@@ -463,6 +625,10 @@ void TestCliProgram::badInput_data()
         "--copy cannot be used with --convert");
     row("--copy of more than a clipboard is for", {"--copy", "-C", "1000001"},
         "--copy takes at most 1000000 identifiers");
+    // ~100 GB of text if it were made: refused before anything is.
+    row("--copy of more text than a clipboard is for",
+        {"--copy", "-C", "1000000", "-f", "define", "--symbol", QString(100000, 'A')},
+        "--copy takes at most 128 MiB of text, and 1000000 lines of 100099 bytes are more");
     row("--no is --notify, abbreviated", {"--no"}, "--notify goes with --copy");
     row("--co is ambiguous", {"--co"},
         "option '--co' is ambiguous; possibilities: '--count' '--convert' '--copy'");
@@ -494,13 +660,15 @@ void TestCliProgram::badInput()
     QFETCH(QStringList, args);
     QFETCH(QByteArray, message);
     QFETCH(bool, windowProgramToo);
+    if (windowsProgram && args.join(' ').size() > 32000)
+        QSKIP("a Windows command line holds at most 32767 characters");
     const Run run = RunProgram(args);
     QVERIFY(!run.crashed);
     QCOMPARE(run.err, BadInput(message));
     QCOMPARE(run.out, QByteArray());
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(IsTerminalSafe(run.err), run.err.constData());
-    if (windowProgramToo) {
+    if (windowProgramToo && !windowsProgram) {
         const Run window = RunProgram(args, {}, {}, windowProgram);
         QCOMPARE(window.err, AsWindowProgram(run.err));
         QCOMPARE(window.out, QByteArray());
@@ -538,6 +706,7 @@ void TestCliProgram::sameBytesFromBothNames()
     QFETCH(QStringList, args);
     QFETCH(QByteArray, input);
     QFETCH(int, status);
+    SKIP_ON_WINDOWS("the window is not built for Windows");
     const Run window = RunProgram(args, input, {}, windowProgram);
     QVERIFY(!window.crashed);
     QCOMPARE(window.exitCode, status);
@@ -607,6 +776,23 @@ void TestCliProgram::symbolsAreNeverDeclaredTwice_data()
         << QStringList{"--convert", "-f", "c", "--symbol", "IID_Stamp"}
         << one + "\nnonsense\n" + two + "\n"
         << numbered.first(2) << 1;
+    // Found in text: a header's own DEFINE_GUID among them declares the name given too.
+    QTest::newRow("extracted, three from a header")
+        << QStringList{"--extract", "-f", "define", "--symbol", "IID_Stamp"}
+        << "// " + one +
+               "\nDEFINE_GUID(IID_Old, 0xa0b1c2d3, 0xe4f5, 0x0617, 0x82, 0x93, 0xa4, 0xb5, "
+               "0xc6, 0xd7, 0xe8, 0xf9);\nx = \"" +
+               one + "\";\n"
+        << numbered << 0;
+    QTest::newRow("extracted, one: as named")
+        << QStringList{"--extract", "-f", "c", "--symbol", "IID_Stamp"} << "id: " + two + "\n"
+        << QByteArrayList{"IID_Stamp"} << 0;
+    QTest::newRow("extracted without a symbol: each keeps its own")
+        << QStringList{"--extract", "-f", "define"}
+        << QByteArray("DEFINE_GUID(IID_Old, 0xa0b1c2d3, 0xe4f5, 0x0617, 0x82, 0x93, 0xa4, 0xb5, "
+                      "0xc6, 0xd7, "
+                      "0xe8, 0xf9);\n")
+        << QByteArrayList{"IID_Old"} << 0;
 }
 
 // What is written with a symbol is a header that a compiler takes: each declaration its own.
@@ -708,6 +894,17 @@ void TestCliProgram::nameBasedMatchesPython_data()
     QTest::newRow("namespace in registry form, non-ASCII name")
         << QStringList{"-s", "-n", "{6BA7B810-9DAD-11D1-80B4-00C04FD430C8}", "-N", "Grüße"}
         << "uuid.uuid5(uuid.NAMESPACE_DNS, 'Grüße')";
+    // The namespace is read as --convert reads an entry: with the same blanks (a byte order
+    // mark too) round a C initializer with blanks round every comma.
+    QTest::newRow("namespace as a spaced C initializer after a byte order mark")
+        << QStringList{"-s", "-n",
+                       "\uFEFF{ 0x6ba7b810 , 0x9dad , 0x11d1 , { 0x80 , 0xb4 , 0x00 , 0xc0 , "
+                       "0x4f , 0xd4 , 0x30 , 0xc8 } }\u3000",
+                       "-N", "example.org"}
+        << "uuid.uuid5(uuid.NAMESPACE_DNS, 'example.org')";
+    QTest::newRow("namespace quoted, from a JSON array")
+        << QStringList{"-m", "-n", "\"6ba7b811-9dad-11d1-80b4-00c04fd430c8\",", "-N", "x"}
+        << "uuid.uuid3(uuid.NAMESPACE_URL, 'x')";
     QTest::newRow("empty name") << QStringList{"-s", "-n", "@url", "-N", ""}
                                 << "uuid.uuid5(uuid.NAMESPACE_URL, '')";
     QTest::newRow("hex name") << QStringList{"-s", "-n", "@dns", "-x", "-N", "00FFfe"}
@@ -785,6 +982,11 @@ void TestCliProgram::convertArgumentsReportTheirPlace()
          "\x1b[31m"});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, QByteArray("0f8fad5b-d9cb-469f-a165-70867728950e\n").repeated(4));
+    // A line end inside an argument separates entries as a blank does.
+    const Run lines = RunProgram(
+        {"--convert", "-f", "hex", Example("plain") + "\n" + Example("registry") + "\r\n"});
+    QCOMPARE(lines.exitCode, 0);
+    QCOMPARE(lines.out, (Example("hex") + "\n").repeated(2));
     QCOMPARE(run.err, QByteArray("stampwell: argument 2: 'nonsense' is not an identifier\n"
                                  "stampwell: argument 4: $'\\033[31m' is not an identifier\n"));
 }
@@ -874,9 +1076,39 @@ void TestCliProgram::inspectAsJson()
     QCOMPARE(entries[last + 3].toObject()["input"].toString(), QString(QChar(0xFFFD)) + '"');
 }
 
+void TestCliProgram::readersTakeLfAndCrlf_data()
+{
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::newRow("LF") << QByteArray("\n");
+    QTest::newRow("CRLF (Windows)") << QByteArray("\r\n");
+}
+
+// Lists written on Linux and on Windows read alike, every form, the bad line counted right.
+void TestCliProgram::readersTakeLfAndCrlf()
+{
+    QFETCH(QByteArray, lineEnd);
+    QByteArray list;
+    for (const Written &written : everyForm)
+        list += written.upper + lineEnd;
+    list += "nonsense" + lineEnd;
+    const QByteArray plain = everyForm[1].lower;
+    const Run converted = RunProgram({"--convert", "-f", "plain"}, list);
+    QCOMPARE(converted.out, QByteArray(plain + "\n").repeated(everyForm.size()));
+    QCOMPARE(converted.err, QByteArray("stampwell: line 7: 'nonsense' is not an identifier\n"));
+    QCOMPARE(converted.exitCode, 1);
+    const Run inspected = RunProgram({"--inspect"}, list);
+    const QList<QByteArray> lines = inspected.out.split('\n');
+    QCOMPARE(lines.size(), everyForm.size() + 2);
+    for (qsizetype i = 0; i < everyForm.size(); ++i)
+        QCOMPARE(lines[i], everyForm[i].upper + "\tDCE\t4\trandom");
+    QCOMPARE(lines[everyForm.size()], QByteArray("nonsense\tinvalid"));
+    QCOMPARE(inspected.exitCode, 1);
+}
+
 void TestCliProgram::largeInputStreams()
 {
     // Far more identifiers than memory would want at once, streamed through --convert.
+    SKIP_ON_WINDOWS("a process's peak memory under Wine is mostly Wine's");
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString input = folder.filePath("in"), output = folder.filePath("out");
@@ -891,6 +1123,299 @@ void TestCliProgram::largeInputStreams()
 #ifndef SANITIZED_PROGRAM
     QVERIFY2(measured.peakKiB < 16 * 1024, qPrintable(QString("%1 KiB").arg(measured.peakKiB)));
 #endif
+}
+
+void TestCliProgram::convertKeepsTheSymbolOfADefine_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("output");
+    const QByteArray define = Example("define");
+    QTest::newRow("define keeps it")
+        << QStringList{"-f", "define"} << QByteArray(define).replace("<<name>>", "IID_Foo");
+    QTest::newRow("--symbol names another") << QStringList{"-f", "define", "--symbol", "IID_Bar"}
+                                            << QByteArray(define).replace("<<name>>", "IID_Bar");
+    QTest::newRow("another form has none") << QStringList{"-f", "c"} << Example("c");
+}
+
+void TestCliProgram::convertKeepsTheSymbolOfADefine()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, output);
+    const QByteArray define = Example("define", true).replace("<<name>>", "IID_Foo");
+    // As an argument, and as a line of standard input without its ';'.
+    const Run fromArgument = RunProgram(QStringList{"--convert"} + options + QStringList{define});
+    QCOMPARE(fromArgument.err, QByteArray());
+    QCOMPARE(fromArgument.exitCode, 0);
+    QCOMPARE(fromArgument.out, output + "\n");
+    const Run fromInput = RunProgram(QStringList{"--convert"} + options, define.chopped(1) + "\n");
+    QCOMPARE(fromInput.exitCode, 0);
+    QCOMPARE(fromInput.out, output + "\n");
+}
+
+void TestCliProgram::fileGivenAsIdentifierGetsAHint()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString file = folder.filePath("ids.txt");
+    QVERIFY(WriteFile(file, Example("plain") + "\n"));
+    const QByteArray quoted = "'" + file.toLocal8Bit() + "'";
+    for (const char *job : {"--convert", "--inspect"}) {
+        const Run run = RunProgram({job, Example("hex"), file, "nonsense"});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, "stampwell: argument 2: " + quoted +
+                              " is not an identifier; to read the file: stampwell " + job + " < " +
+                              quoted + ", or stampwell --extract " + quoted +
+                              (QByteArray(job) == "--convert"
+                                   ? "\nstampwell: argument 3: 'nonsense' is not an identifier\n"
+                                   : "\n"));
+        if (QByteArray(job) == "--inspect")
+            QCOMPARE(run.out.split('\n').value(1), file.toLocal8Bit() + "\tinvalid");
+    }
+    // What the hint says works.
+    const Run extracted = RunProgram({"--extract", "-f", "hex", file});
+    QCOMPARE(extracted.exitCode, 0);
+    QCOMPARE(extracted.out, Example("hex") + "\n");
+}
+
+void TestCliProgram::longLinesAreReadWhole_data()
+{
+    // One line of far more than is held at once: whatever is cut between pieces must be cut
+    // between entries, never inside a character, a blank or an initializer.
+    QTest::addColumn<QByteArray>("separator");
+    QTest::addColumn<QByteArray>("form"); // how each identifier is written on the line
+    QTest::newRow("no-break spaces") << QByteArray("\xc2\xa0") << QByteArray("plain");
+    QTest::newRow("ideographic spaces") << QByteArray("\xe3\x80\x80") << QByteArray("plain");
+    QTest::newRow("byte order marks") << QByteArray("\xef\xbb\xbf") << QByteArray("registry");
+    QTest::newRow("c initializers, blanks round every comma")
+        << QByteArray(" , ") << QByteArray("spaced c");
+    QTest::newRow("define lines, no-break spaces inside")
+        << QByteArray(" ") << QByteArray("define");
+}
+
+void TestCliProgram::longLinesAreReadWhole()
+{
+    QFETCH(QByteArray, separator);
+    QFETCH(QByteArray, form);
+    const int count = 40000;
+    QByteArray line, expected;
+    for (int n = 1; n <= count; ++n) {
+        line += (n > 1 ? separator : QByteArray()) + WrittenAs(form, n);
+        expected += NumberedId(n) + "\n";
+    }
+    QVERIFY(line.size() > (1 << 20));
+    const Run run = RunProgram({"--convert", "-f", "plain"}, line + "\n");
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out.count('\n'), count);
+    QCOMPARE(run.out, expected);
+    const Run extracted = RunProgram({"--extract", "-f", "plain"}, line);
+    QCOMPARE(extracted.err, QByteArray());
+    QCOMPARE(extracted.out, expected);
+}
+
+// --extract finds every identifier in a text, --rewrite writes the text with each rewritten
+// and every other byte as it was.
+void TestCliProgram::longLinesWithoutIdentifiers_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("invalid"); // entries that are no identifier
+    QTest::newRow("400000 ideographic spaces") << QByteArray("\xe3\x80\x80").repeated(400000) << 0;
+    QTest::newRow("no-break spaces and byte order marks")
+        << QByteArray("\xc2\xa0\xef\xbb\xbf").repeated(300000) << 0;
+    // Longer than is held at once: one entry, its start shown, whatever the rest.
+    QTest::newRow("one word of 3 MiB") << QByteArray("x\xc3\xa9").repeated(1 << 20) << 1;
+    QTest::newRow("a word of 2 MiB between blanks")
+        << "a " + QByteArray("y").repeated(2 << 20) + " b" << 3;
+}
+
+void TestCliProgram::longLinesWithoutIdentifiers()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, invalid);
+    const Run run =
+        RunProgram({"--convert", "-f", "registry"}, line + "\n" + Example("plain") + "\n");
+    QCOMPARE(run.exitCode, invalid == 0 ? 0 : 1);
+    QCOMPARE(run.out, Example("registry", true) + "\n");
+    QCOMPARE(run.err.count('\n'), invalid);
+    QCOMPARE(run.err.count("stampwell: line 1: '"), invalid);
+}
+
+void TestCliProgram::blankCutBetweenReadsAfterALongWord()
+{
+    // Read from a file, the input comes in blocks of 64 KiB: a word longer than the 1 MiB held
+    // of a line ends, here, in the middle of the ideographic space after it, the 17th block
+    // ending after its first byte. The identifier after the space is still read.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString input = folder.filePath("in");
+    const QByteArray word = QByteArray("y").repeated(17 * 65536 - 1);
+    QVERIFY(WriteFile(input, word + ideographicSpace + Example("plain") + "\n"));
+    QProcess process;
+    process.setProcessEnvironment(Headless());
+    process.setStandardInputFile(input);
+    StartProgram(process, {"--convert", "-f", "hex"});
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitCode(), 1);
+    const QByteArray line = Example("hex") + "\n";
+    QCOMPARE(process.readAllStandardOutput(), windowsProgram ? WindowsText(line) : line);
+    QCOMPARE(process.readAllStandardError().count("is not an identifier"), 1);
+}
+
+void TestCliProgram::searchesText_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("output");
+    const QByteArray plain = Example("plain");
+    const QByteArray registry = Example("registry", true);
+    const QByteArray hex = Example("hex");
+    const QByteArray c = Example("c");
+    const QByteArray twice = plain + "\n" + plain + "\n";
+    QTest::newRow("code, JSON and SQL")
+        << "const char *id = \"" + plain + "\";\r\n[\"" + plain.toUpper() +
+               "\", 'x']\nINSERT INTO t VALUES ('" + registry + "');\n"
+        << QStringList{"--extract", "-f", "plain"} << plain + "\n" + twice;
+    QTest::newRow("C forms over several lines, DEFINE_GUID keeps its symbol")
+        << QByteArray(
+               "static const GUID g =\n    { 0x0f8fad5b, 0xd9cb, 0x469f,\n"
+               "      { 0xa1, 0x65, 0x70, 0x86, 0x77, 0x28, 0x95, 0x0e } };\n"
+               "DEFINE_GUID(IID_Foo, 0x0f8fad5bL, 0xd9cb, 0x469f, 0xa1, 0x65, 0x70, 0x86, 0x77, "
+               "0x28, 0x95, 0x0e);\n")
+        << QStringList{"--extract", "-f", "define"}
+        << Example("define") + "\n" + QByteArray(Example("define")).replace("<<name>>", "IID_Foo") +
+               "\n";
+    QTest::newRow("file names, URNs, braces round the 32 digits")
+        << "backup-" + plain + ".tar urn:uuid:{" + plain + "}\t{" + hex.toUpper() + "}\n"
+        << QStringList{"--extract", "-f", "hex"} << (hex + "\n").repeated(3);
+    QTest::newRow("the 32 digits alone on their line count")
+        << "  \"" + hex + "\",\n" + hex.toUpper() + "\n"
+        << QStringList{"--extract", "-f", "plain"} << twice;
+    QTest::newRow("the 32 digits amid text are taken for a hash")
+        << hex + "  file.txt\nmd5 " + hex + "\n"
+        << QStringList{"--extract"} << QByteArray();
+    QTest::newRow("not part of a longer word")
+        << "da39a3ee5e6b4b0d3255bfef95601890afd80709 " + hex + "0f 0" + plain + " " + plain +
+               "0 x" + plain + " " + plain + "_1 {" + plain + "0}\n"
+        << QStringList{"--extract"} << QByteArray();
+    QTest::newRow("blanks of every kind round it")
+        << "\xef\xbb\xbf" + plain + "\xc2\xa0" + registry + "\xe3\x80\x80" + c + "\n"
+        << QStringList{"--extract", "-f", "plain"} << plain + "\n" + twice;
+    QTest::newRow("text without any")
+        << QByteArray("notes\n\nbuild 42\n") << QStringList{"--extract"} << QByteArray();
+    const QByteArray define = Example("define");
+    const QByteArray withSymbol = QByteArray(define).replace("<<name>>", "IID_Foo");
+    // CR LF line ends, bytes that are no UTF-8, a no-break space, and no last line end.
+    const QByteArray text = "a = \"" + plain + "\";\r\n\xff\xfe " + plain.toUpper() +
+                            ",\xc2\xa0md5 " + Example("hex") + " x\r\n" + withSymbol +
+                            "\r\nDEFINE_GUID(IID_Foo, 0x0f8fad5b, 0xd9cb, 0x469f, 0xa1, 0x65, "
+                            "0x70, 0x86, 0x77, 0x28, 0x95, 0x0e)\r\nend";
+    QTest::newRow("rewrite: registry, upper")
+        << text << QStringList{"--rewrite", "-f", "registry", "--upper"}
+        << "a = \"" + registry + "\";\r\n\xff\xfe " + registry + ",\xc2\xa0md5 " + Example("hex") +
+               " x\r\n" + registry + "\r\n" + registry + "\r\nend";
+    QTest::newRow("rewrite: define keeps the symbols and the semicolons as they were")
+        << text << QStringList{"--rewrite", "-f", "define", "--upper"}
+        << "a = \"" + Example("define", true) + "\";\r\n\xff\xfe " + Example("define", true) +
+               ",\xc2\xa0md5 " + Example("hex") + " x\r\n" +
+               QByteArray(Example("define", true)).replace("<<name>>", "IID_Foo") + "\r\n" +
+               QByteArray(Example("define", true)).replace("<<name>>", "IID_Foo").chopped(1) +
+               "\r\nend";
+    const QByteArray noneHere = "da39a3ee5e6b4b0d3255bfef95601890afd80709 " + Example("hex") +
+                                "  file.txt\r\n0" + plain + " x" + plain + "_1\n";
+    QTest::newRow("rewrite: hashes and longer words stay")
+        << noneHere << QStringList{"--rewrite", "-f", "registry"} << noneHere;
+    QTest::newRow("rewrite: nothing to rewrite")
+        << QByteArray("\xff\r\n\r\nno identifier\n") << QStringList{"--rewrite"}
+        << QByteArray("\xff\r\n\r\nno identifier\n");
+}
+
+void TestCliProgram::searchesText()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, output);
+    const Run run = RunProgram(options, text);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    // Windows: --rewrite keeps every byte but for a bare LF, written as CRLF.
+    if (windowsProgram)
+        QCOMPARE(run.rawOut, WindowsText(output));
+    else
+        QCOMPARE(run.out, output);
+}
+
+void TestCliProgram::extractReadsFilesAsGrepDoes()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(WriteFile(folder.filePath("a.txt"), "id " + NumberedId(1) + "\n"));
+    QVERIFY(WriteFile(folder.filePath("b.txt"),
+                      NumberedId(3) + " " + NumberedId(4))); // no last line end
+    const QString missing = folder.filePath("missing.txt");
+    const Run run = RunProgram({"--extract", "-f", "plain", folder.filePath("a.txt"), missing, "-",
+                                folder.path(), folder.filePath("b.txt")},
+                               "from standard input: " + NumberedId(2).toUpper() + "\n");
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, NumberedId(1) + "\n" + NumberedId(2) + "\n" + NumberedId(3) + "\n" +
+                          NumberedId(4) + "\n");
+    if (windowsProgram) // in Windows' words, which differ between Wine and Windows
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(
+                                        "stampwell: '" + QRegularExpression::escape(missing) +
+                                        "': [A-Z][^\\n]*\\.\\nstampwell: '" +
+                                        QRegularExpression::escape(folder.path()) +
+                                        "': [A-Z][^\\n]*\\.\\n"))
+                     .match(QString::fromUtf8(run.err))
+                     .hasMatch(),
+                 run.err.constData());
+    else
+        QCOMPARE(run.err, "stampwell: '" + missing.toLocal8Bit() +
+                              "': No such file or directory\nstampwell: '" +
+                              folder.path().toLocal8Bit() + "': Is a directory\n");
+    // Standard input when no file is named.
+    const Run fromInput = RunProgram({"--extract", "-f", "registry", "--upper"}, NumberedId(5));
+    QCOMPARE(fromInput.exitCode, 0);
+    QCOMPARE(fromInput.out, "{" + NumberedId(5).toUpper() + "}\n");
+}
+
+void TestCliProgram::rewriteStreamsLongLinesWhole()
+{
+    // Lines far longer than is held at once, and text far larger: every identifier is
+    // rewritten, every other byte kept, in bounded memory.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString input = folder.filePath("in"), output = folder.filePath("out");
+    const auto text = [](bool rewritten) {
+        QByteArray text;
+        for (int n = 1; n <= 60000; ++n) {
+            const QByteArray separator = n % 20000 == 0 ? "\r\n"
+                                         : n % 2        ? "\xe3\x80\x80"
+                                                        : "\xc2\xa0";
+            text += rewritten ? "'{" + NumberedId(n).toUpper() + "}'," + separator
+                              : "'" + NumberedId(n) + "'," + separator;
+        }
+        return text;
+    };
+    const int copies = 10;
+    {
+        QFile file(input);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray original = text(false);
+        for (int copy = 0; copy < copies; ++copy)
+            QCOMPARE(file.write(original), original.size());
+    }
+#ifdef SANITIZED_PROGRAM
+    const rlim_t limit = RLIM_INFINITY; // the sanitizers' own memory is no measure of ours
+#else
+    // Far less than the text; under Wine, Wine's own memory would count: no limit.
+    const rlim_t limit = windowsProgram ? RLIM_INFINITY : 16 << 20;
+#endif
+    QCOMPARE(RunWithDataLimit({"--rewrite", "-f", "registry", "--upper"}, input, output, limit), 0);
+    const QByteArray rewritten = text(true);
+    QFile result(output);
+    QVERIFY(result.open(QIODevice::ReadOnly));
+    QCOMPARE(result.size(), qint64(rewritten.size()) * copies);
+    for (int copy = 0; copy < copies; ++copy)
+        QVERIFY2(result.read(rewritten.size()) == rewritten, qPrintable(QString::number(copy)));
 }
 
 void TestCliProgram::clockNoIdentifierCanHold_data()
@@ -916,6 +1441,7 @@ void TestCliProgram::clockNoIdentifierCanHold_data()
 
 void TestCliProgram::clockNoIdentifierCanHold()
 {
+    SKIP_ON_WINDOWS("no LD_PRELOAD to set a Windows program's clock");
 #ifndef CLOCK_SHIFT
     QSKIP("a sanitized program cannot have a library preloaded before the sanitizers' runtime");
 #else
@@ -959,37 +1485,121 @@ void TestCliProgram::fullDiskIsReported()
     QFETCH(QStringList, args);
     const Run run = RunProgram(args, {}, "/dev/full");
     QVERIFY(!run.crashed);
-    QCOMPARE(run.err, QByteArray("stampwell: write error: No space left on device\n"));
+    // Wine passes the kernel's ENOSPC on as ERROR_DISK_FULL, said in the system's words: its
+    // message table's under Wine, Windows' own on Windows.
+    const QList<QByteArray> words =
+        windowsProgram ? QList<QByteArray>{"Disk full.", "There is not enough space on the disk."}
+                       : QList<QByteArray>{"No space left on device"};
+    const QByteArray start = "stampwell: write error: ";
+    QVERIFY2(run.err.startsWith(start) && run.err.endsWith('\n') &&
+                 words.contains(run.err.sliced(start.size(), run.err.size() - start.size() - 1)),
+             run.err.constData());
     QCOMPARE(run.exitCode, 1);
 }
 
-void TestCliProgram::readerGoingAwayEndsTheRunQuietly()
+void TestCliProgram::closedStandardStreams_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QList<int>>("closed");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("err"); // when standard error is open
+    QTest::addColumn<int>("lines");      // of standard output, when it is open
+    const QByteArray badOutput = "stampwell: write error: Bad file descriptor\n";
+    QTest::newRow("output closed")
+        << QStringList{"-f", "plain"} << QList<int>{1} << 1 << badOutput << 0;
+    // The text for the clipboard is held in a file of its own, which must not take the
+    // number of the closed output (and be copied into itself, endlessly).
+    QTest::newRow("output closed, --copy")
+        << QStringList{"--copy", "-C", "3", "-f", "plain"} << QList<int>{1} << 1 << badOutput << 0;
+    QTest::newRow("input closed, --convert")
+        << QStringList{"--convert", "-f", "plain"} << QList<int>{0} << 1
+        << QByteArray("stampwell: read error: Bad file descriptor\n") << 0;
+    QTest::newRow("input and error closed")
+        << QStringList{"-C", "3", "-f", "plain"} << QList<int>{0, 2} << 0 << QByteArray() << 3;
+}
+
+// As a parent that closed them starts it (`stampwell >&-`): a closed stream stays closed to
+// the program, whatever it opens on the way.
+void TestCliProgram::closedStandardStreams()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QList<int>, closed);
+    QFETCH(int, status);
+    QFETCH(QByteArray, err);
+    QFETCH(int, lines);
+    const Run run = RunProgram(args, {}, {}, program, closed);
+    QVERIFY2(!run.crashed, "the run did not end");
+    QCOMPARE(run.exitCode, status);
+    if (windowsProgram && !err.isEmpty()) {
+        // The same failure, said in Windows' words for it (its message table's, which differ
+        // between Wine and Windows).
+        const QByteArray failure = err.left(err.indexOf("error: ") + 7);
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(
+                                        QRegularExpression::escape(failure) + "[A-Z][^\\n]*\\.\\n"))
+                     .match(QString::fromUtf8(run.err))
+                     .hasMatch(),
+                 run.err.constData());
+    } else if (!closed.contains(2)) {
+        QCOMPARE(run.err, err);
+    }
+    if (!closed.contains(1))
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(Lines(plain4, lines)))
+                     .match(QString::fromLatin1(run.out))
+                     .hasMatch(),
+                 run.out.constData());
+}
+
+void TestCliProgram::readerGoingAway_data()
+{
+    QTest::addColumn<bool>("sigpipeIgnored");
+    QTest::addColumn<QByteArray>("err");
+    // As a shell leaves it: SIGPIPE ends the run at once, quietly, as it ends `yes`.
+    QTest::newRow("SIGPIPE at its default") << false << QByteArray();
+    // A parent that ignores SIGPIPE asks to hear of it as a failed write: as GNU tools, a
+    // message and status 1, among the statuses the manual names.
+    QTest::newRow("SIGPIPE ignored") << true << QByteArray("stampwell: write error: Broken pipe\n");
+}
+
+void TestCliProgram::readerGoingAway()
 {
     // As in `stampwell --count 9223372036854775807 | head -n 1`: the reader takes a line and
-    // goes; the run must end at once, with nothing said.
-    int out[2], err[2];
+    // goes; the run must end at once.
+    QFETCH(bool, sigpipeIgnored);
+    QFETCH(QByteArray, err);
+    if (windowsProgram && sigpipeIgnored)
+        QSKIP("Windows has no SIGPIPE to ignore");
+    int out[2], said[2];
     QCOMPARE(pipe2(out, O_CLOEXEC), 0);
-    QCOMPARE(pipe2(err, O_CLOEXEC), 0);
+    QCOMPARE(pipe2(said, O_CLOEXEC), 0);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_adddup2(&actions, said[1], 2);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
     sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE); // as a shell leaves it, whatever this test process does
+    if (!sigpipeIgnored)
+        sigaddset(&defaults, SIGPIPE); // as a shell leaves it, whatever this test process does
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    const QByteArray path = program.toLocal8Bit();
-    char *const argv[] = {const_cast<char *>(path.constData()), const_cast<char *>("--count"),
-                          const_cast<char *>("9223372036854775807"), nullptr};
+    // An ignored signal stays ignored across exec: the parent's setting is the child's.
+    const auto previous = std::signal(SIGPIPE, sigpipeIgnored ? SIG_IGN : SIG_DFL);
+    // Through the emulator when there is one (wine stampwell.exe).
+    const QByteArray launcher = emulator.toLocal8Bit(), path = program.toLocal8Bit();
+    std::vector<char *> argv;
+    if (!launcher.isEmpty())
+        argv.push_back(const_cast<char *>(launcher.constData()));
+    for (const char *arg : {path.constData(), "--count", "9223372036854775807"})
+        argv.push_back(const_cast<char *>(arg));
+    argv.push_back(nullptr);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, path.constData(), &actions, &attributes, argv, environ);
+    const int spawned = posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    std::signal(SIGPIPE, previous);
     close(out[1]);
-    close(err[1]);
+    close(said[1]);
     QCOMPARE(spawned, 0);
 
     char line[39];
@@ -1007,12 +1617,38 @@ void TestCliProgram::readerGoingAwayEndsTheRunQuietly()
         waitpid(child, &status, 0);
         QFAIL("the run went on after its reader had gone");
     }
-    char said[256];
-    const ssize_t saidLength = read(err[0], said, sizeof said);
-    close(err[0]);
-    QCOMPARE(saidLength, ssize_t(0));
-    QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE,
-             qPrintable(QString("status %1").arg(status)));
+    QByteArray message(256, '\0');
+    const ssize_t saidLength = read(said[0], message.data(), message.size());
+    close(said[0]);
+    QCOMPARE(message.left(std::max<ssize_t>(saidLength, 0)), err);
+    if (windowsProgram) // no SIGPIPE: the failed write ends the run as the signal would
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGPIPE,
+                 qPrintable(QString("status %1").arg(status)));
+    else if (sigpipeIgnored)
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 1,
+                 qPrintable(QString("status %1").arg(status)));
+    else
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE,
+                 qPrintable(QString("status %1").arg(status)));
+}
+
+// argv[0] starts every message: one with control characters is quoted as a typed value is, so
+// the message stays one line and leaves the terminal be; both programs alike.
+void TestCliProgram::hostileProgramNameIsQuoted()
+{
+    SKIP_ON_WINDOWS("Windows' file names cannot hold control characters");
+    QTemporaryDir links;
+    QVERIFY(links.isValid());
+    for (const QString &path : {program, windowProgram}) {
+        const QString link = links.filePath(QFileInfo(path).fileName() + "\x1b]0;x\x07");
+        QVERIFY(QFile::link(path, link));
+        const Run run = RunProgram({"--bogus"}, {}, {}, link);
+        QCOMPARE(run.exitCode, 2);
+        const QByteArray shown = "$'" + QFileInfo(path).fileName().toLocal8Bit() + "\\033]0;x\\a'";
+        QCOMPARE(run.err, shown + ": unrecognized option '--bogus'\nTry '" + shown +
+                              " --help' for more information.\n");
+        QVERIFY2(IsTerminalSafe(run.err), run.err.constData());
+    }
 }
 
 void TestCliProgram::version4IdentifiersAreDistinct()
@@ -1058,6 +1694,7 @@ void TestCliProgram::version7IncreaseAndCarryTheTime()
 
 void TestCliProgram::linksNoQt()
 {
+    SKIP_ON_WINDOWS("no ELF: stampwell.exe's imports are checked by tests/windows");
     QProcess readelf;
     readelf.start("readelf", {"--dynamic", program});
     QVERIFY(readelf.waitForFinished(30000));
@@ -1098,6 +1735,7 @@ void TestCliProgram::copyWithNoClipboardToReach()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, out);
+    SKIP_ON_WINDOWS("Windows always has its clipboard: tests/windows copies to it");
     const QRegularExpression pattern(QRegularExpression::anchoredPattern(out));
     for (const QString &path : {program, windowProgram}) {
         const Run run = RunProgram(args, {}, {}, path);

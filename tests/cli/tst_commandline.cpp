@@ -97,7 +97,7 @@ private slots:
     void refusedRandomSourceIsReported();
     void interruptedRandomSourceIsAskedAgain();
     void randomBytesAreDrawnInBlocks();
-    void goneReaderEndsQuietlyWhenSigpipeIsIgnored();
+    void goneReaderIsAWriteErrorWhenSigpipeIsIgnored();
 };
 
 void TestCommandLine::windowOrCommandLine_data()
@@ -128,6 +128,9 @@ void TestCommandLine::windowOrCommandLine_data()
     QTest::newRow("after --, a window option is an argument")
         << QList<QByteArray>{"--convert", "--", "-platform"} << 1;
     QTest::newRow("mixed") << QList<QByteArray>{"-reverse", "-C", "0"} << 2;
+    QTest::newRow("a file to search is ours") << QList<QByteArray>{"--rew", "/dev/null"} << 0;
+    QTest::newRow("after --, a window option is a file to search")
+        << QList<QByteArray>{"--extract", "--", "-platform"} << 1;
 }
 
 void TestCommandLine::windowOrCommandLine()
@@ -271,6 +274,13 @@ void TestCommandLine::quotedValues_data()
     QTest::newRow("long") << QByteArray(100, 'x') << "'" + QByteArray(64, 'x') + "'...";
     QTest::newRow("long, cut before a whole character") << QByteArray(63, 'x') + "é"
                                                         << "'" + QByteArray(63, 'x') + "'...";
+    // Bytes that are no UTF-8 are characters of their own when a long value is cut: shown
+    // escaped, not dropped.
+    QTest::newRow("long, bytes that are no UTF-8")
+        << "abc" + QByteArray(100, '\x80') << "$'abc" + QByteArray("\\200").repeated(61) + "'...";
+    QTest::newRow("long, a broken character then letters")
+        << QByteArray(62, 'x') + "\xC3" + QByteArray(10, 'y')
+        << "$'" + QByteArray(62, 'x') + "\\303y'...";
 }
 
 void TestCommandLine::quotedValues()
@@ -334,9 +344,11 @@ void TestCommandLine::randomBytesAreDrawnInBlocks()
     QCOMPARE(QSet<QByteArray>(lines.begin(), lines.end()).size(), 601);
 }
 
-void TestCommandLine::goneReaderEndsQuietlyWhenSigpipeIsIgnored()
+void TestCommandLine::goneReaderIsAWriteErrorWhenSigpipeIsIgnored()
 {
-    // A parent may start us with SIGPIPE ignored; the write then fails with EPIPE instead.
+    // A parent may start us with SIGPIPE ignored; the write then fails with EPIPE instead, and
+    // the run ends as on any failed write (as GNU tools do then), within the statuses the
+    // manual names.
     const auto previous = std::signal(SIGPIPE, SIG_IGN);
     int pipeEnds[2];
     QCOMPARE(pipe(pipeEnds), 0);
@@ -346,8 +358,8 @@ void TestCommandLine::goneReaderEndsQuietlyWhenSigpipeIsIgnored()
     const std::optional<int> status = cli::RunIfCommandLine(3, argv, {pipeEnds[1], fileno(err)});
     close(pipeEnds[1]);
     std::signal(SIGPIPE, previous);
-    QCOMPARE(status, std::optional<int>(141));
-    QCOMPARE(ReadBack(err), QByteArray());
+    QCOMPARE(status, std::optional<int>(1));
+    QCOMPARE(ReadBack(err), QByteArray("NuveltStampwell: write error: Broken pipe\n"));
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)

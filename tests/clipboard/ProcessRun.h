@@ -2,6 +2,8 @@
 // its output read to its end within a deadline, and the facts of the processes it leaves.
 #pragma once
 
+#include "ChildProcesses.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -35,8 +37,10 @@ struct Ran {
 // Runs a program (no shell) with exactly env, input on its standard input, and reads its
 // standard output and error to their end, all within deadlineMs. With readOutput false they go
 // to /dev/null (for programs that leave a process of theirs behind on purpose, like xclip -i).
+// The standard streams named in closed are closed in the child before exec (`>&-`).
 inline Ran RunProgram(const QStringList &argv, const QStringList &env, const QByteArray &input = {},
-                      bool readOutput = true, int deadlineMs = runDeadlineMs)
+                      bool readOutput = true, int deadlineMs = runDeadlineMs,
+                      const QList<int> &closed = {})
 {
     Ran ran;
     int in[2], out[2], err[2];
@@ -52,6 +56,8 @@ inline Ran RunProgram(const QStringList &argv, const QStringList &env, const QBy
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     }
+    for (const int fd : closed)
+        posix_spawn_file_actions_addclose(&actions, fd);
     std::vector<QByteArray> storage;
     std::vector<char *> args, envp;
     for (const QString &a : argv)
@@ -175,15 +181,16 @@ inline QList<pid_t> ServersOn(const QString &display, const QString &executable)
     return found;
 }
 
-template <typename Condition> bool WaitUntil(Condition condition, int timeoutMs)
+// A process's peak resident memory (VmHWM), in KiB; -1 when it cannot be read.
+inline qint64 PeakMemoryKiB(pid_t pid)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').front().toLongLong();
+    return -1;
 }
 
 inline QByteArray Describe(const Ran &ran)

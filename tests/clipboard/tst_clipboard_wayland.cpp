@@ -7,6 +7,8 @@
 // only that account can enter. Our programs and wl-clipboard stay root and reach the socket
 // as root reaches any file; run as anyone else, everything runs as that user.
 
+#include "ChildProcesses.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -43,11 +45,6 @@ struct Account {
     uid_t uid;
     gid_t gid;
 };
-
-void DieWithParent()
-{
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-}
 
 QByteArray ManyIdentifiers(int count)
 {
@@ -491,25 +488,31 @@ private slots:
     void unreachableGivesTheReason_data()
     {
         QTest::addColumn<bool>("weston");
+        QTest::addColumn<QString>("display"); // WAYLAND_DISPLAY where no compositor runs
         QTest::addColumn<QString>("reason");
         QTest::newRow("no compositor")
-            << false << "cannot connect to a Wayland compositor at \"stampwell-nowhere\": ";
-        QTest::newRow("compositor without data control (weston)") << true << noDataControl;
+            << false << "stampwell-nowhere"
+            << "cannot connect to a Wayland compositor at 'stampwell-nowhere': ";
+        // What the environment holds is quoted as what the user typed is.
+        QTest::newRow("no compositor, escape sequence in the name")
+            << false << "nowhere\x1b]0;x\x07"
+            << "cannot connect to a Wayland compositor at $'nowhere\\033]0;x\\a': ";
+        QTest::newRow("compositor without data control (weston)")
+            << true << "stampwell-weston" << noDataControl;
     }
 
     void unreachableGivesTheReason()
     {
         QFETCH(bool, weston);
+        QFETCH(QString, display);
         QFETCH(QString, reason);
         QTemporaryDir runtime;
         QVERIFY(runtime.isValid());
         QVERIFY(QFile::setPermissions(runtime.path(),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        QString display = "stampwell-nowhere";
         QProcess compositor;
         if (weston) {
             // weston's headless back end runs as root too.
-            display = "stampwell-weston";
             compositor.setProcessEnvironment(environment(runtime.path(), {}));
             compositor.setChildProcessModifier(DieWithParent);
             compositor.setStandardOutputFile(runtime.filePath("weston.log"));

@@ -18,7 +18,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,7 +119,7 @@ void ClipboardX11Test::initTestCase()
     QVERIFY2(QFileInfo(CopyProgram()).isExecutable(), qPrintable(CopyProgram()));
     // Xvfb picks a free display itself and names it on its standard output once it accepts
     // connections: safe beside other tests' servers.
-    xvfb_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    xvfb_.setChildProcessModifier(DieWithParent);
     xvfb_.start("Xvfb",
                 {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset"});
     QVERIFY2(xvfb_.waitForStarted(10000), qPrintable(xvfb_.errorString()));
@@ -457,7 +456,7 @@ void ClipboardX11Test::clipboardManagerKeepsTheText()
     QFETCH(QByteArray, managerSays);
     QFETCH(bool, weStay);
     QProcess manager;
-    manager.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    manager.setChildProcessModifier(DieWithParent);
     QProcessEnvironment env;
     for (const QString &entry : Environment())
         env.insert(entry.section('=', 0, 0), entry.section('=', 1));
@@ -511,7 +510,7 @@ void ClipboardX11Test::noClipboardToReach_data()
     // Display 4093 is not running (the test makes sure): the reason follows the message.
     QTest::newRow("X display not there")
         << QStringList{"DISPLAY=:4093"}
-        << QByteArray(nothing + "; cannot open the X display :4093\n");
+        << QByteArray(nothing + "; cannot open the X display ':4093'\n");
 }
 
 void ClipboardX11Test::noClipboardToReach()

@@ -12,7 +12,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/prctl.h>
 
 namespace {
 
@@ -24,24 +23,6 @@ const QString clipboardModule = QStringLiteral(STAMPWELL_CLIPBOARD_MODULE);
 // How soon our background process must be gone once another program has the clipboard.
 constexpr int replacedDeadlineMs = 1000;
 constexpr int managerDeadlineMs = 10000;
-
-// The first line a process prints (its ready signal or address), within a deadline.
-QByteArray FirstLineOf(QProcess &process)
-{
-    QByteArray out;
-    QDeadlineTimer deadline(15000);
-    while (!out.contains('\n') && process.state() != QProcess::NotRunning &&
-           !deadline.hasExpired()) {
-        process.waitForReadyRead(50);
-        out += process.readAllStandardOutput();
-    }
-    return out.contains('\n') ? out.left(out.indexOf('\n')).trimmed() : QByteArray();
-}
-
-void DieWithParent()
-{
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-}
 
 } // namespace
 
@@ -61,6 +42,10 @@ private slots:
     void noClipboardLeavesItBe_data();
     void noClipboardLeavesItBe();
     void missingModuleIsSaid();
+    void closedStandardStreams_data();
+    void closedStandardStreams();
+    void largeCopyIsHeldOnce();
+    void notifyReachesTheService_data();
     void notifyReachesTheService();
 
 private:
@@ -181,8 +166,8 @@ void CopyProgramTest::endsWhenAnotherProgramCopies()
     const Ran other = RunProgram({"xclip", "-i", "-selection", "clipboard", "-loops", "1"},
                                  Environment(), "theirs", false);
     QVERIFY2(other.ended && other.exitCode == 0, Describe(other));
-    QVERIFY(WaitUntil([&] { return Paste().out == "theirs"; }, 5000) ||
-            !"the other program never got the clipboard");
+    QVERIFY2(WaitUntil([&] { return Paste().out == "theirs"; }, 5000),
+             "the other program never got the clipboard");
     QVERIFY2(WaitUntil([&] { return !IsAlive(server); }, replacedDeadlineMs),
              "our background process outlived the copy of another program by a second");
     QVERIFY(Servers().isEmpty());
@@ -220,7 +205,11 @@ void CopyProgramTest::noClipboardLeavesItBe_data()
     // Display 4093 is not running (the test makes sure).
     QTest::newRow("X display not there")
         << QStringList{"DISPLAY=:4093"}
-        << QByteArray(nothing + "; cannot open the X display :4093\n");
+        << QByteArray(nothing + "; cannot open the X display ':4093'\n");
+    // What the environment holds is quoted as what the user typed is.
+    QTest::newRow("X display with an escape sequence")
+        << QStringList{"DISPLAY=:4093\x1b]0;x\x07"}
+        << QByteArray(nothing + "; cannot open the X display $':4093\\033]0;x\\a'\n");
 }
 
 void CopyProgramTest::noClipboardLeavesItBe()
@@ -266,8 +255,102 @@ void CopyProgramTest::missingModuleIsSaid()
     QCOMPARE(Paste().out, before.out.chopped(1));
 }
 
+void CopyProgramTest::closedStandardStreams_data()
+{
+    QTest::addColumn<QList<int>>("closed");
+    QTest::addColumn<bool>("copied");
+    QTest::addColumn<QByteArray>("err"); // when standard error is open
+    // The output cannot be written: a write error, as without --copy, and the clipboard is
+    // left as it was (the text's memory file must not take the closed descriptor's number).
+    QTest::newRow("output closed")
+        << QList<int>{1} << false << QByteArray("stampwell: write error: Bad file descriptor\n");
+    QTest::newRow("all three closed") << QList<int>{0, 1, 2} << false << QByteArray();
+    // Nothing that was closed is needed: the copy is made and says so by its status (the
+    // background process's report must not land on a closed descriptor's number).
+    QTest::newRow("input and error closed") << QList<int>{0, 2} << true << QByteArray();
+    QTest::newRow("input closed") << QList<int>{0} << true << QByteArray();
+    QTest::newRow("error closed") << QList<int>{2} << true << QByteArray();
+}
+
+// Started as `stampwell --copy >&-` or `stampwell --copy 0<&- 2>&-` are, without a shell: the
+// run ends in time, and its status says whether the clipboard holds the text.
+void CopyProgramTest::closedStandardStreams()
+{
+    QFETCH(QList<int>, closed);
+    QFETCH(bool, copied);
+    QFETCH(QByteArray, err);
+    const Ran before = Copy({"--nil"}, Environment());
+    QVERIFY2(before.exitCode == 0, Describe(before));
+    const QList<pid_t> servers = Servers();
+    QCOMPARE(servers.size(), 1);
+
+    const Ran copy = RunProgram({stampwell, "--copy", "-f", "plain"}, Environment(), {}, true,
+                                runDeadlineMs, closed);
+    QVERIFY2(copy.ended && copy.outputEnded, Describe(copy));
+    QCOMPARE(copy.exitCode, copied ? 0 : 1);
+    if (!closed.contains(2))
+        QCOMPARE(copy.err, err);
+    if (!copied) {
+        QCOMPARE(Paste().out, before.out.chopped(1));
+        QCOMPARE(Servers(), servers);
+        return;
+    }
+    const QByteArray pasted = Paste().out;
+    QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(
+                                    "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-"
+                                    "[0-9a-f]{12}"))
+                 .match(QString::fromLatin1(pasted))
+                 .hasMatch(),
+             pasted.constData());
+    if (!closed.contains(1))
+        QCOMPARE(pasted + '\n', copy.out);
+    QVERIFY(WaitUntil([&] { return !IsAlive(servers.front()); }, replacedDeadlineMs));
+}
+
+// The background process serving a large copy holds its text once: not a copy for each
+// target, nor one of what the caller had already written into memory.
+void CopyProgramTest::largeCopyIsHeldOnce()
+{
+    const Ran copy = Copy({"-C", "1000000", "-f", "registry"}, Environment());
+    QVERIFY2(copy.ended && copy.outputEnded && copy.exitCode == 0, Describe(copy));
+    QCOMPARE(copy.out.size(), 39'000'000);
+    const QList<pid_t> servers = Servers();
+    QCOMPARE(servers.size(), 1);
+    // A paste reads all of it: every page of the text has been touched by then.
+    QVERIFY(Paste().out == copy.out);
+    const qint64 peakKiB = PeakMemoryKiB(servers.front());
+    QVERIFY(peakKiB > 0);
+#ifdef SANITIZED_PROGRAM
+    QSKIP("the sanitizers' own memory hides what the text takes");
+#else
+    // The text is 38,086 KiB; the process was 154 MB at its peak when it held it three times.
+    const qint64 textKiB = copy.out.size() / 1024;
+    QVERIFY2(
+        peakKiB < textKiB + textKiB / 4 + 8 * 1024,
+        qPrintable(QStringLiteral("peak %1 KiB for %2 KiB of text").arg(peakKiB).arg(textKiB)));
+#endif
+}
+
+void CopyProgramTest::notifyReachesTheService_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QString>("more"); // after the first line, in the body
+    QTest::newRow("one identifier, define")
+        << QStringList{"-f", "define"} << "New identifier copied" << QString();
+    QTest::newRow("two") << QStringList{"-C", "2", "-f", "plain"} << "New identifiers copied"
+                         << " and 1 more";
+    // Not 37 MB of body: the first identifier and how many more.
+    QTest::newRow("a million") << QStringList{"-C", "1000000", "-f", "plain"}
+                               << "New identifiers copied"
+                               << " and 999,999 more";
+}
+
 void CopyProgramTest::notifyReachesTheService()
 {
+    QFETCH(QStringList, args);
+    QFETCH(QString, summary);
+    QFETCH(QString, more);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QProcess bus;
@@ -286,7 +369,7 @@ void CopyProgramTest::notifyReachesTheService()
     service.start(STAMPWELL_PYTHON, {STAMPWELL_NOTIFICATION_SERVICE, log, "body-markup"});
     QCOMPARE(FirstLineOf(service), QByteArray("ready"));
 
-    const Ran copy = Copy({"--notify", "-f", "define"},
+    const Ran copy = Copy(QStringList{"--notify"} + args,
                           Environment({"DBUS_SESSION_BUS_ADDRESS=" + QString::fromUtf8(address)}));
     QVERIFY2(copy.ended && copy.outputEnded && copy.exitCode == 0, Describe(copy));
     QFile received(log);
@@ -295,14 +378,14 @@ void CopyProgramTest::notifyReachesTheService()
     calls.removeAll(QByteArray());
     QCOMPARE(calls.size(), 1);
     const QJsonObject call = QJsonDocument::fromJson(calls.front()).object();
-    QCOMPARE(call["summary"].toString(), QString("New identifier copied"));
-    // The copied text, its "<<name>>" escaped for a service that reads markup.
-    QString shown = QString::fromUtf8(copy.out.chopped(1));
+    QCOMPARE(call["summary"].toString(), summary);
+    // The first line copied, its "<<name>>" escaped for a service that reads markup.
+    QString shown = QString::fromUtf8(copy.out.left(copy.out.indexOf('\n')));
     shown.replace("<", "&lt;").replace(">", "&gt;");
-    QCOMPARE(call["body"].toString(), shown);
+    QCOMPARE(call["body"].toString(), shown + more);
     QCOMPARE(call["icon"].toString(), QString(STAMPWELL_APP_ID));
     QCOMPARE(call["hints"].toObject()["desktop-entry"].toString(), QString(STAMPWELL_APP_ID));
-    QCOMPARE(Paste().out, copy.out.chopped(1));
+    QVERIFY(Paste().out == (more.isEmpty() ? copy.out.chopped(1) : copy.out));
     service.kill();
     service.waitForFinished(3000);
     bus.kill();

@@ -5,6 +5,7 @@
 
 #include "clipboard/Clipboard.h"
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -12,6 +13,7 @@
 
 int main()
 {
+    std::signal(SIGPIPE, SIG_IGN); // as the background process does: a reader may go away
     const std::string text{std::istreambuf_iterator<char>(std::cin),
                            std::istreambuf_iterator<char>()};
     std::string why;

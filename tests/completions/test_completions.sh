@@ -39,6 +39,7 @@ export PATH="$work/bin:$PATH" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.con
 export XDG_DATA_HOME="$work/home/.local/share" XDG_DATA_DIRS="$work/prefix/share"
 export BASH_COMPLETION_USER_DIR="$work/home/no-user-completions"
 cd "$work/home" # where a file name offered by mistake is not one of the sources
+touch notes.txt # the one file here, for the options that read files
 
 # ---- What the program itself says it takes -------------------------------------------------
 
@@ -199,6 +200,9 @@ test_bash() {
         "stampwell --nam|--name= --namespace= (nospace)"
         "stampwell --upper --lo|--lower"
         "stampwell --inspect |"
+        "stampwell --convert no|"
+        "stampwell --extract no|notes.txt"
+        "stampwell --rew -f plain no|notes.txt"
     )
     # As bash starts, and as it is left by completions that take '@' out of the word breaks.
     local breaks_cases=("$bash_default_wordbreaks" "${bash_default_wordbreaks//@/}")
@@ -374,6 +378,9 @@ test_fish() {
         "stampwell -s -n @dns -N |"
         "stampwell --sym|--symbol"
         "stampwell --upper --lo|--lower"
+        "stampwell --convert no|"
+        "stampwell --extract no|notes.txt"
+        "stampwell --rewrite -f plain no|notes.txt"
     )
     local row line expected got
     for row in "${cases[@]}"; do

@@ -1,16 +1,15 @@
 #include "DesktopSession.h"
 
+#include "ChildProcesses.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
-#include <csignal>
-#include <sys/prctl.h>
 
 namespace {
 
@@ -67,39 +66,6 @@ constexpr int clipboardTimeoutMs = 3000;
 // tenth of a second, and Qt merges a button's keyboard shortcut pressed again while the button
 // still shows itself pressed (about 100 ms) into one press.
 constexpr int inputPauseMs = 150;
-
-// The desktop's processes die with the test, even when the test itself is killed (ctest
-// timeout, crash): no Xvfb or openbox is left behind holding a display.
-void DieWithParent()
-{
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-}
-
-template <typename Condition> bool WaitUntil(Condition condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(25);
-    }
-    return true;
-}
-
-// The first line a starting server writes to its standard output, which it does once it
-// accepts connections; empty when none comes within the start timeout.
-QByteArray FirstLineOf(QProcess &server)
-{
-    QByteArray out;
-    const bool announced = WaitUntil(
-        [&] {
-            out += server.readAllStandardOutput();
-            return out.contains('\n') || server.state() == QProcess::NotRunning;
-        },
-        startTimeoutMs);
-    return announced && out.contains('\n') ? out.left(out.indexOf('\n')).trimmed() : QByteArray();
-}
 
 } // namespace
 
@@ -174,7 +140,7 @@ bool DesktopSession::startSessionBus()
     sessionBus_->start();
     if (!sessionBus_->waitForStarted(toolTimeoutMs))
         return fail("dbus-daemon did not start: " + sessionBus_->errorString());
-    const QByteArray address = FirstLineOf(*sessionBus_);
+    const QByteArray address = FirstLineOf(*sessionBus_, startTimeoutMs);
     if (address.isEmpty())
         return fail("dbus-daemon did not announce its address");
     sessionBusAddress_ = QString::fromUtf8(address.trimmed());
@@ -232,7 +198,7 @@ bool DesktopSession::startDesktop()
     if (!xvfb_->waitForStarted(toolTimeoutMs))
         return fail("Xvfb did not start: " + xvfb_->errorString());
     bool isNumber = false;
-    const int displayNumber = FirstLineOf(*xvfb_).toInt(&isNumber);
+    const int displayNumber = FirstLineOf(*xvfb_, startTimeoutMs).toInt(&isNumber);
     if (!isNumber) {
         QFile log(home_.filePath("xvfb.log"));
         log.open(QIODevice::ReadOnly);
@@ -543,9 +509,13 @@ DesktopSession::ToolResult DesktopSession::runTool(const QString &tool, const QS
     return result;
 }
 
-std::unique_ptr<QProcess> DesktopSession::startTool(const QString &tool, const QStringList &args)
+std::unique_ptr<QProcess> DesktopSession::startTool(const QString &tool, const QStringList &args,
+                                                    const QString &ownCommands)
 {
-    auto process = spawn(tool, args, toolEnvironment());
+    QProcessEnvironment env = toolEnvironment();
+    if (!ownCommands.isEmpty())
+        env.insert("PATH", ownCommands + ':' + env.value("PATH"));
+    auto process = spawn(tool, args, env);
     process->start();
     return process;
 }

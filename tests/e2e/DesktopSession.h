@@ -172,8 +172,10 @@ public:
     // Runs an X client against this desktop, killed after timeoutMs.
     ToolResult runTool(const QString &tool, const QStringList &args, int timeoutMs = 5000,
                        const QByteArray &input = {});
-    // Starts one that runs alongside the test; it dies with the test at the latest.
-    std::unique_ptr<QProcess> startTool(const QString &tool, const QStringList &args);
+    // Starts one that runs alongside the test; it dies with the test at the latest. A folder
+    // given as ownCommands comes first on its PATH (stand-ins for commands it runs).
+    std::unique_ptr<QProcess> startTool(const QString &tool, const QStringList &args,
+                                        const QString &ownCommands = {});
 
 private:
     QProcessEnvironment toolEnvironment() const;

@@ -5,10 +5,12 @@
 #include "DesktopSuite.h"
 #include "IdentifierPattern.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -102,18 +104,47 @@ private:
 
     QString orcaLog() const { return orcaHome_.filePath(QStringLiteral("debug.log")); }
 
-    bool startOrca()
+    // Orca refuses to start while another Orca of the same user runs, on whatever display
+    // ("pgrep -u UID -x orca"): the Orca of a test running beside this one, on a desktop of its
+    // own, would keep this one from starting. Orca gets a pgrep that reports only the
+    // processes on this desktop, which makes "already running" mean this session, as Orca's
+    // message has it. Empty when Orca started, else why not.
+    QString startOrca()
     {
+        const QString pgrep = QStandardPaths::findExecutable(QStringLiteral("pgrep"));
+        const QString commands = orcaHome_.filePath(QStringLiteral("commands"));
+        QFile sessionPgrep(commands + QStringLiteral("/pgrep"));
         QFile customizations(orcaHome_.filePath(QStringLiteral("orca-customizations.py")));
-        if (!customizations.open(QIODevice::WriteOnly) ||
+        if (pgrep.isEmpty() || !QDir().mkpath(commands) ||
+            !sessionPgrep.open(QIODevice::WriteOnly) ||
+            sessionPgrep.write(
+                QStringLiteral("#!/bin/sh\n"
+                               "for pid in $('%1' \"$@\"); do\n"
+                               "    tr '\\0' '\\n' < /proc/$pid/environ 2>/dev/null |\n"
+                               "        grep -qx \"DISPLAY=$DISPLAY\" && echo $pid && found=1\n"
+                               "done\n"
+                               "[ -n \"$found\" ]\n")
+                    .arg(pgrep)
+                    .toUtf8()) < 0 ||
+            !sessionPgrep.setPermissions(sessionPgrep.permissions() | QFile::ExeOwner) ||
+            !customizations.open(QIODevice::WriteOnly) ||
             customizations.write("import orca.debug\n"
                                  "orca.debug.debugFile.reconfigure(line_buffering=True)\n") < 0)
-            return false;
+            return QStringLiteral("cannot prepare Orca's settings in ") + orcaHome_.path();
+        sessionPgrep.close();
         customizations.close();
-        orca_ =
-            desk_->startTool(STAMPWELL_E2E_ORCA, {"--user-prefs", orcaHome_.path(), "--debug-file",
-                                                  orcaLog(), "--disable", "braille"});
-        return orca_->waitForStarted(5000) && !heardFromOrca("Screen reader on.", 60000).isEmpty();
+        orca_ = desk_->startTool(
+            STAMPWELL_E2E_ORCA,
+            {"--user-prefs", orcaHome_.path(), "--debug-file", orcaLog(), "--disable", "braille"},
+            commands);
+        if (orca_->waitForStarted(5000) && !heardFromOrca("Screen reader on.", 60000).isEmpty())
+            return {};
+        if (orca_->state() == QProcess::NotRunning)
+            return QStringLiteral("Orca ended (exit code %1) before it spoke; it printed: %2")
+                .arg(orca_->exitCode())
+                .arg(QString::fromLocal8Bit(orca_->readAllStandardOutput() +
+                                            orca_->readAllStandardError()));
+        return QStringLiteral("Orca did not say \"Screen reader on.\" within a minute");
     }
 
     void stopOrca()
@@ -156,7 +187,7 @@ private:
                     }
                     orcaPassedOver_.append(said);
                 }
-                return false;
+                return !orca_ || orca_->state() == QProcess::NotRunning; // nothing more to come
             },
             timeoutMs);
         return heard;
@@ -354,7 +385,8 @@ private slots:
         if (!orca_) {
             // Orca first, as on a desktop where it runs, so that it sees the window appear.
             desk_->stopProgram();
-            QVERIFY2(startOrca(), "Orca did not start");
+            const QString orcaTrouble = startOrca();
+            QVERIFY2(orcaTrouble.isEmpty(), qPrintable(orcaTrouble));
             QVERIFY2(launchMainWindow(), qPrintable(desk_->lastError()));
         }
         // Orca follows this program: the focus on New as the window appeared.
@@ -396,7 +428,8 @@ private slots:
     {
         if (!orca_) {
             desk_->stopProgram();
-            QVERIFY2(startOrca(), "Orca did not start");
+            const QString orcaTrouble = startOrca();
+            QVERIFY2(orcaTrouble.isEmpty(), qPrintable(orcaTrouble));
         } else {
             // What Orca says of the program started for this test comes first.
             QVERIFY2(!heardFromOrca("New push button.", 30000).isEmpty(),

@@ -35,8 +35,8 @@ private slots:
 
         const QByteArray said = desk.programStderr();
         const QByteArray ours = QFileInfo(ProgramUnderTest()).fileName().toLocal8Bit() +
-                                ": the display " + desk.display().toLatin1() +
-                                " went away; closing";
+                                ": the display '" + desk.display().toLatin1() +
+                                "' went away; closing";
         // no crash on the way out
         QVERIFY2(desk.exitStatus() == QProcess::NormalExit, said.constData());
         if (serverEnds) {

@@ -2,6 +2,7 @@
 // directory of the test's own. The program's Wayland requests, as WAYLAND_DEBUG=client lists
 // them, show its window mapped with its title and app id.
 
+#include "ChildProcesses.h"
 #include "DesktopSession.h"
 
 #include <QFile>
@@ -10,17 +11,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
-#include <sys/prctl.h>
 
 namespace {
 
 const QString waylandSocket = QStringLiteral("stampwell-test");
-
-void DieWithParent()
-{
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The written forms of an identifier: every form in both cases against a fixed table, reading
 // back what was written, and reading what a person types or pastes.
 #include "identifiers/GuidForms.h"
+#include "identifiers/GuidReader.h"
 
 #include <QTest>
 #include <string>
@@ -105,6 +106,7 @@ private slots:
     void writesEachForm();
     void readsBackEachForm_data() { AddTable(); }
     void readsBackEachForm();
+    void defaultCaseAndNames_data();
     void defaultCaseAndNames();
     void formNamedInAnyCase_data();
     void formNamedInAnyCase();
@@ -138,12 +140,27 @@ void TestGuidForms::readsBackEachForm()
     QCOMPARE(*read, octets);
 }
 
+void TestGuidForms::defaultCaseAndNames_data()
+{
+    QTest::addColumn<GuidForm>("form");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("upper");
+    QTest::newRow("registry") << GuidForm::Registry << QByteArray("registry") << true;
+    QTest::newRow("plain") << GuidForm::Plain << QByteArray("plain") << false;
+    QTest::newRow("hex") << GuidForm::Hex << QByteArray("hex") << false;
+    QTest::newRow("urn") << GuidForm::Urn << QByteArray("urn") << false;
+    QTest::newRow("c") << GuidForm::C << QByteArray("c") << false;
+    QTest::newRow("define") << GuidForm::Define << QByteArray("define") << false;
+}
+
 void TestGuidForms::defaultCaseAndNames()
 {
-    for (GuidForm form : allGuidForms) {
-        QCOMPARE(UpperByDefault(form), form == GuidForm::Registry);
-        QCOMPARE(GuidFormNamed(GuidFormName(form)), std::optional<GuidForm>(form));
-    }
+    QFETCH(GuidForm, form);
+    QFETCH(QByteArray, name);
+    QFETCH(bool, upper);
+    QCOMPARE(UpperByDefault(form), upper);
+    QCOMPARE(QByteArray::fromStdString(std::string(GuidFormName(form))), name);
+    QCOMPARE(GuidFormNamed(name.toStdString()), std::optional<GuidForm>(form));
 }
 
 void TestGuidForms::formNamedInAnyCase_data()
@@ -250,6 +267,44 @@ void TestGuidForms::readsWhatPeopleType_data()
                       "0x86, 0x77, 0x28, 0x95, 0x0e } };");
     QTest::newRow("vertical tab and form feed")
         << QByteArray("\v\f0f8fad5b-d9cb-469f-a165-70867728950e\f");
+    // Any form in a list or a statement, quoted or not, and the braced and urn variants.
+    QTest::newRow("comma after a quoted identifier")
+        << QByteArray("\"0f8fad5b-d9cb-469f-a165-70867728950e\",");
+    QTest::newRow("semicolon after the plain form")
+        << QByteArray("0f8fad5b-d9cb-469f-a165-70867728950e;");
+    QTest::newRow("comma after the registry form")
+        << QByteArray("{0F8FAD5B-D9CB-469F-A165-70867728950E},");
+    QTest::newRow("define, comma after it")
+        << QByteArray("DEFINE_GUID(x, 0x0f8fad5b, 0xd9cb, 0x469f, 0xa1, 0x65, 0x70, 0x86, "
+                      "0x77, 0x28, 0x95, 0x0e),");
+    QTest::newRow("registry in single quotes, semicolon")
+        << QByteArray("'{0F8FAD5B-D9CB-469F-A165-70867728950E}';");
+    QTest::newRow("hex, blank before the comma")
+        << QByteArray("0f8fad5bd9cb469fa16570867728950e ,");
+    QTest::newRow("32 digits in braces") << QByteArray("{0F8FAD5BD9CB469FA16570867728950E}");
+    QTest::newRow("urn with braces")
+        << QByteArray("urn:uuid:{0F8FAD5B-D9CB-469F-A165-70867728950E}");
+    QTest::newRow("urn with the 32 digits")
+        << QByteArray("urn:uuid:0f8fad5bd9cb469fa16570867728950e");
+    QTest::newRow("eleven numbers without inner braces") << QByteArray(
+        "{0x0f8fad5b, 0xd9cb, 0x469f, 0xa1, 0x65, 0x70, 0x86, 0x77, 0x28, 0x95, 0x0e},");
+    QTest::newRow("c with blanks around every comma and brace")
+        << QByteArray("{ 0x0f8fad5b , 0xd9cb , 0x469f , { 0xa1 , 0x65 , 0x70 , 0x86 , 0x77 , 0x28 "
+                      ", 0x95 , 0x0e } } ;");
+    QTest::newRow("c over several lines")
+        << QByteArray("{ 0x0f8fad5b, 0xd9cb, 0x469f,\n  { 0xa1, 0x65, 0x70, 0x86,\r\n 0x77, 0x28, "
+                      "0x95, 0x0e } }");
+    QTest::newRow("define with C's integer suffixes")
+        << QByteArray("DEFINE_GUID(IID_X, 0x0f8fad5bL, 0xd9cbU, 0x469f, 0xa1, 0x65, 0x70, 0x86, "
+                      "0x77, 0x28, 0x95, 0x0eul);");
+    QTest::newRow("byte order mark before, a blank like the others")
+        << QByteArray("\xef\xbb\xbf"
+                      "0f8fad5b-d9cb-469f-a165-70867728950e");
+    QTest::newRow("byte order marks inside a c form")
+        << QByteArray("{\xef\xbb\xbf"
+                      "0x0f8fad5b,\xef\xbb\xbf"
+                      "0xd9cb, 0x469f, { 0xa1, 0x65, 0x70, "
+                      "0x86, 0x77, 0x28, 0x95, 0x0e } }");
 }
 
 void TestGuidForms::readsWhatPeopleType()
@@ -306,23 +361,24 @@ void TestGuidForms::refusesAnythingElse_data()
                       "0x77, 0x28, 0x95, 0x0e)'");
     QTest::newRow("text after the closing quote")
         << QByteArray("'0f8fad5b-d9cb-469f-a165-70867728950e' x");
-    QTest::newRow("comma after a quoted identifier")
-        << QByteArray("\"0f8fad5b-d9cb-469f-a165-70867728950e\",");
-    QTest::newRow("semicolon after the plain form")
-        << QByteArray("0f8fad5b-d9cb-469f-a165-70867728950e;");
-    QTest::newRow("comma after the registry form")
-        << QByteArray("{0F8FAD5B-D9CB-469F-A165-70867728950E},");
     QTest::newRow("c, two semicolons") << QByteArray(cExample) + ";;";
+    QTest::newRow("define, its own semicolon and a comma")
+        << QByteArray("DEFINE_GUID(x, 0x0f8fad5b, 0xd9cb, 0x469f, 0xa1, 0x65, 0x70, 0x86, "
+                      "0x77, 0x28, 0x95, 0x0e);,");
+    QTest::newRow("plain, two commas") << QByteArray("0f8fad5b-d9cb-469f-a165-70867728950e,,");
+    QTest::newRow("comma inside the quotes")
+        << QByteArray("\"0f8fad5b-d9cb-469f-a165-70867728950e,\"");
+    QTest::newRow("32 digits in braces, one short")
+        << QByteArray("{0F8FAD5BD9CB469FA16570867728950}");
+    QTest::newRow("eleven numbers, ten given")
+        << QByteArray("{0x0f8fad5b, 0xd9cb, 0x469f, 0xa1, 0x65, 0x70, 0x86, 0x77, 0x28, 0x95}");
+    QTest::newRow("c, number with a letter after it") << QByteArray(
+        "{ 0x0f8fad5bg, 0xd9cb, 0x469f, { 0xa1, 0x65, 0x70, 0x86, 0x77, 0x28, 0x95, 0x0e } }");
     QTest::newRow("c, comma and semicolon") << QByteArray(cExample) + ",;";
     QTest::newRow("c, text after the semicolon") << QByteArray(cExample) + "; x";
     QTest::newRow("c, colon after it") << QByteArray(cExample) + ":";
-    QTest::newRow("define, comma after it")
-        << QByteArray("DEFINE_GUID(x, 0x0f8fad5b, 0xd9cb, 0x469f, 0xa1, 0x65, 0x70, 0x86, "
-                      "0x77, 0x28, 0x95, 0x0e),");
     QTest::newRow("zero-width space before") << QByteArray("\xe2\x80\x8b"
                                                            "0f8fad5b-d9cb-469f-a165-70867728950e");
-    QTest::newRow("byte order mark before") << QByteArray("\xef\xbb\xbf"
-                                                          "0f8fad5b-d9cb-469f-a165-70867728950e");
     QTest::newRow("no-break space cut short after")
         << QByteArray("0f8fad5b-d9cb-469f-a165-70867728950e\xc2");
     QTest::newRow("no-break space in Latin-1, not UTF-8")

@@ -2,6 +2,7 @@
 // special identifiers and the edges of each timestamp; the variant and version also against
 // Python's uuid module.
 #include "PythonUuid.h"
+#include "identifiers/GuidReader.h"
 #include "identifiers/Inspect.h"
 #include "identifiers/NameBased.h"
 #include "identifiers/Special.h"

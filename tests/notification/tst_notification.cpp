@@ -1,7 +1,7 @@
 // Desktop notifications as a notification service on a private session bus receives them.
+#include "ChildProcesses.h"
 #include "notification/Notification.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,22 +11,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int startTimeoutMs = 15000;
-
-// The first line a starting process writes, within the deadline; empty if none came.
-QByteArray FirstLineOf(QProcess &process)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QByteArray out;
-    while (!out.contains('\n') && process.state() != QProcess::NotRunning &&
-           timer.elapsed() < startTimeoutMs) {
-        process.waitForReadyRead(100);
-        out += process.readAllStandardOutput();
-    }
-    return out.contains('\n') ? out.left(out.indexOf('\n')).trimmed() : QByteArray();
-}
 
 void Stop(std::unique_ptr<QProcess> &process)
 {
@@ -53,6 +37,8 @@ private slots:
     void serviceReceivesTheMessage();
     void noServiceIsQuiet();
     void noBusIsQuiet();
+    void bodyOfLinesNamesTheFirstAndCountsTheRest_data();
+    void bodyOfLinesNamesTheFirstAndCountsTheRest();
 
 private:
     bool startService(const QStringList &capabilities);
@@ -154,6 +140,31 @@ void NotificationTest::noBusIsQuiet()
 {
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir_.filePath("no-bus-here").toUtf8());
     QVERIFY(!notification::Notify(copied));
+}
+
+void NotificationTest::bodyOfLinesNamesTheFirstAndCountsTheRest_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("body");
+    const QByteArray id = "0f8fad5b-d9cb-469f-a165-70867728950e";
+    QTest::newRow("one, as copied") << id << id;
+    QTest::newRow("one with its line end") << id + "\n" << id;
+    QTest::newRow("two") << id + "\nB\n" << id + " and 1 more";
+    QTest::newRow("two, the last without its line end") << id + "\nB" << id + " and 1 more";
+    QTest::newRow("a thousand") << id + "\n" + QByteArray("B\n").repeated(999)
+                                << id + " and 999 more";
+    QTest::newRow("a thousand and one")
+        << id + "\n" + QByteArray("B\n").repeated(1000) << id + " and 1,000 more";
+    QTest::newRow("a million") << id + "\n" + QByteArray("B\n").repeated(999999)
+                               << id + " and 999,999 more";
+    QTest::newRow("nothing") << QByteArray() << QByteArray();
+}
+
+void NotificationTest::bodyOfLinesNamesTheFirstAndCountsTheRest()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, body);
+    QCOMPARE(QByteArray::fromStdString(notification::BodyOfLines(text.toStdString())), body);
 }
 
 QTEST_GUILESS_MAIN(NotificationTest)

@@ -1,7 +1,7 @@
 // The identifier services: registry text form, fresh identifiers, the task allocator and
 // per-thread start-up.
 #include "platform/Com.h"
-#include "platform/linux/KernelRandom.h"
+#include "platform/KernelRandom.h"
 #include "platform/Messages.h"
 
 #include <QRandomGenerator>

@@ -230,6 +230,20 @@ void TestCopyIdentifierAs::ctrlCWithoutSelectionCopiesTheNewestIdentifier_data()
     QTest::newRow("memo, a selection as such")  << memoLines << "memo"     << 0 << true  << memoLines[0];
     QTest::newRow("New, no identifier at all")  << QStringList{"notes", ""} << "BtnNew" << 0 << false << "before";
     QTest::newRow("New, empty memo")            << QStringList{} << "BtnNew" << 0 << false << "before";
+    // Everyday pastes: what the reader takes for the list's or the statement's stays behind,
+    // and the reader's place on the line holds after blanks of three bytes in UTF-8.
+    QTest::newRow("JSON array element")         << QStringList{"\t\"0f8fad5b-d9cb-469f-a165-70867728950e\","} << "memo" << 0 << false
+                                                << "0f8fad5b-d9cb-469f-a165-70867728950e";
+    QTest::newRow("SQL list, quoted, semicolon") << QStringList{"'{0F8FAD5B-D9CB-469F-A165-70867728950E}';"} << "memo" << 0 << false
+                                                << "{0F8FAD5B-D9CB-469F-A165-70867728950E}";
+    QTest::newRow("eleven numbers in a list")   << QStringList{"{0x0f8fad5b, 0xd9cb, 0x469f, 0xa1, 0x65, 0x70, 0x86, 0x77, 0x28, 0x95, 0x0e},"} << "memo" << 0 << false
+                                                << "{0x0f8fad5b, 0xd9cb, 0x469f, 0xa1, 0x65, 0x70, 0x86, 0x77, 0x28, 0x95, 0x0e}";
+    QTest::newRow("ideographic spaces, urn in braces") << QStringList{"\u3000\u3000urn:uuid:{0F8FAD5B-D9CB-469F-A165-70867728950E}\u00a0;"} << "memo" << 0 << false
+                                                << "urn:uuid:{0F8FAD5B-D9CB-469F-A165-70867728950E}";
+    QTest::newRow("byte order mark before")     << QStringList{"\ufeff0f8fad5bd9cb469fa16570867728950e"} << "memo" << 0 << false
+                                                << "0f8fad5bd9cb469fa16570867728950e";
+    QTest::newRow("an emoji before: not alone") << QStringList{"\U0001F600 0f8fad5b-d9cb-469f-a165-70867728950e"} << "memo" << 0 << false
+                                                << "before";
     // clang-format on
 }
 

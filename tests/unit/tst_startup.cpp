@@ -179,7 +179,7 @@ void TestStartup::failedStartSaysWhatFailedInOneLine_data()
         << ""
         << "xcb"
         << ":9876"
-        << "NuveltStampwell: cannot open a display (:9876); start it from a graphical session";
+        << "NuveltStampwell: cannot open a display (':9876'); start it from a graphical session";
     QTest::newRow("no such platform plugin")
         << ""
         << "bogus"
@@ -189,7 +189,21 @@ void TestStartup::failedStartSaysWhatFailedInOneLine_data()
         << "guidgen"
         << "xcb"
         << ":9876"
-        << "guidgen: cannot open a display (:9876); start it from a graphical session";
+        << "guidgen: cannot open a display (':9876'); start it from a graphical session";
+    // What the environment and argv[0] hold is quoted: the line stays one line and leaves the
+    // terminal be.
+    QTest::newRow("display with an escape sequence")
+        << ""
+        << "xcb"
+        << ":98\x1b]0;x\x07"
+        << "NuveltStampwell: cannot open a display ($':98\\033]0;x\\a'); start it from a "
+           "graphical session";
+    QTest::newRow("started by a name with an escape sequence")
+        << "guid\x1b[2Jgen"
+        << "xcb"
+        << ":9876"
+        << "$'guid\\033[2Jgen': cannot open a display (':9876'); start it from a graphical "
+           "session";
 }
 
 // The real program, started the way a user would, with Qt's start-up failing. The line

@@ -87,9 +87,9 @@ public:
         return {};
     }
 
-    void Take(const std::string &text) override
+    void Take(std::string_view text) override
     {
-        text_ = std::make_shared<const std::string>(text);
+        text_ = text;
         if (source_) {
             Protocol::Destroy(source_);
             source_ = nullptr;
@@ -232,7 +232,7 @@ private:
     Manager *manager_;
     Device *device_ = nullptr;
     Source *source_ = nullptr;
-    std::shared_ptr<const std::string> text_ = std::make_shared<const std::string>();
+    std::string_view text_;
     std::vector<SeenOffer> offers_; // introduced by the device and not yet destroyed
     Offer *selection_ = nullptr;
     Offer *primary_ = nullptr;

@@ -1,15 +1,15 @@
 #include "WaylandConnection.h"
 
 #include "clipboard/Clipboard.h"
+#include "text/ErrnoText.h"
+#include "text/Quoting.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
@@ -19,34 +19,6 @@ namespace {
 
 // The most written to a reader in one go, so that others get their turn.
 constexpr std::size_t pieceSize = 64 * 1024;
-
-// Writes without a reader that has gone away raising SIGPIPE on the whole process: the
-// signal is held back during the write and, when the write raised it, taken off again.
-ssize_t WriteWithoutSigpipe(int fd, const char *data, std::size_t size)
-{
-    sigset_t pipeOnly;
-    sigemptyset(&pipeOnly);
-    sigaddset(&pipeOnly, SIGPIPE);
-    sigset_t pending;
-    sigpending(&pending);
-    const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
-    sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous);
-
-    ssize_t written;
-    do
-        written = ::write(fd, data, size);
-    while (written < 0 && errno == EINTR);
-    const int error = errno;
-    if (written < 0 && error == EPIPE && !alreadyPending) {
-        const timespec now{};
-        while (sigtimedwait(&pipeOnly, nullptr, &now) < 0 && errno == EINTR) {
-        }
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    errno = error;
-    return written;
-}
 
 int MillisecondsUntil(std::optional<Clock::time_point> deadline)
 {
@@ -61,14 +33,14 @@ int MillisecondsUntil(std::optional<Clock::time_point> deadline)
 
 // ---- Transfers ----
 
-void Transfers::Start(int fd, std::shared_ptr<const std::string> text)
+void Transfers::Start(int fd, std::string_view text)
 {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) {
         ::close(fd);
         return;
     }
-    Transfer transfer{fd, std::move(text), 0};
+    Transfer transfer{fd, text, 0};
     if (WriteMore(transfer))
         ::close(fd);
     else
@@ -106,10 +78,13 @@ void Transfers::CloseAll()
 
 bool Transfers::WriteMore(Transfer &transfer)
 {
-    const std::string &text = *transfer.text;
+    const std::string_view text = transfer.text;
     while (transfer.written < text.size()) {
         const std::size_t piece = std::min(pieceSize, text.size() - transfer.written);
-        const ssize_t n = WriteWithoutSigpipe(transfer.fd, text.data() + transfer.written, piece);
+        // A reader gone away fails the write with EPIPE: the serving process ignores SIGPIPE.
+        const ssize_t n = ::write(transfer.fd, text.data() + transfer.written, piece);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0)
             return errno != EAGAIN && errno != EWOULDBLOCK; // EPIPE and the like: reader gone
         transfer.written += static_cast<std::size_t>(n);
@@ -127,8 +102,8 @@ std::unique_ptr<Connection> Connection::Open(std::string &why)
     if (!display) {
         const int error = errno;
         const char *name = std::getenv("WAYLAND_DISPLAY");
-        why = "cannot connect to a Wayland compositor at \"" +
-              std::string(name && *name ? name : "wayland-0") + "\": " + std::strerror(error);
+        why = "cannot connect to a Wayland compositor at " +
+              text::Quoted(name && *name ? name : "wayland-0") + ": " + text::ErrnoText(error);
         return nullptr;
     }
     std::unique_ptr<Connection> connection(new Connection(display));
@@ -221,8 +196,8 @@ bool Connection::DispatchUntil(const std::function<bool()> &done,
             wl_display_cancel_read(display_);
             if (error == EINTR)
                 continue;
-            throw ClipboardError(std::string("waiting for the Wayland compositor failed: ") +
-                                 std::strerror(error));
+            throw ClipboardError("waiting for the Wayland compositor failed: " +
+                                 text::ErrnoText(error));
         }
         if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
             if (wl_display_read_events(display_) < 0)
@@ -261,7 +236,7 @@ std::string Connection::Failure() const
     }
     if (error == 0)
         return "lost the connection to the Wayland compositor";
-    return std::string("lost the connection to the Wayland compositor: ") + std::strerror(error);
+    return "lost the connection to the Wayland compositor: " + text::ErrnoText(error);
 }
 
 } // namespace clipboard::wayland

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct pollfd;
@@ -32,8 +33,9 @@ public:
     Transfers &operator=(const Transfers &) = delete;
     ~Transfers() { CloseAll(); }
 
-    // Takes over fd and writes as much of the text as it takes at once.
-    void Start(int fd, std::shared_ptr<const std::string> text);
+    // Takes over fd and writes as much of text as it takes at once; text must stay as it is
+    // until the transfer is over.
+    void Start(int fd, std::string_view text);
     bool Empty() const { return pending_.empty(); }
     // One entry per transfer, waiting until its reader can take more.
     void AddTo(std::vector<pollfd> &fds) const;
@@ -44,7 +46,7 @@ public:
 private:
     struct Transfer {
         int fd;
-        std::shared_ptr<const std::string> text;
+        std::string_view text;
         std::size_t written;
     };
     // True once the transfer is over: all written, or the reader gone.

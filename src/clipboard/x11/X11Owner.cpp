@@ -4,6 +4,7 @@
 // texts, MULTIPLE), and hand the text to a clipboard manager where one runs (SAVE_TARGETS on
 // the CLIPBOARD_MANAGER selection).
 #include "clipboard/Clipboard.h"
+#include "text/Quoting.h"
 
 #include <algorithm>
 #include <array>
@@ -48,7 +49,7 @@ struct Atoms {
 
 // ISO 8859-1 holds the first 256 code points, each in one byte. Anything beyond (or bytes that
 // are not UTF-8) cannot go out as STRING; we refuse that target rather than send '?'s.
-std::optional<std::string> Latin1Of(const std::string &utf8)
+std::optional<std::string> Latin1Of(std::string_view utf8)
 {
     std::string out;
     out.reserve(utf8.size());
@@ -72,7 +73,7 @@ std::optional<std::string> Latin1Of(const std::string &utf8)
 // A large text on its way to one reader, piece by piece, as the reader deletes each one.
 struct Transfer {
     xcb_atom_t type;
-    std::shared_ptr<const std::string> data;
+    std::string_view data;
     std::size_t sent = 0;
     Clock::time_point lastActivity;
 };
@@ -91,7 +92,7 @@ public:
 
     ~X11Owner() override { xcb_disconnect(connection_); }
 
-    void Take(const std::string &text) override;
+    void Take(std::string_view text) override;
     void ServeUntilReplaced() override;
 
 private:
@@ -107,8 +108,7 @@ private:
     void OnSelectionRequest(const xcb_selection_request_event_t &request);
     bool Convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property);
     bool ConvertMultiple(xcb_window_t requestor, xcb_atom_t property);
-    void Send(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
-              std::shared_ptr<const std::string> data);
+    void Send(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type, std::string_view data);
     void OnPropertyDeleted(xcb_window_t window, xcb_atom_t property);
     void DropIdleTransfers();
     std::vector<xcb_atom_t> TextTargets() const;
@@ -121,8 +121,11 @@ private:
     Atoms atoms_{};
     xcb_window_t window_ = 0;
     xcb_timestamp_t acquired_ = XCB_CURRENT_TIME;
-    std::shared_ptr<const std::string> utf8_;
-    std::shared_ptr<const std::string> latin1_; // null: not representable
+    std::string_view utf8_; // the caller's text, not a copy of it: it may be large
+    // The text as STRING (ISO 8859-1): the same bytes when it is ASCII, a converted copy when
+    // it needs one, nothing when it cannot be written so.
+    std::optional<std::string> latin1Copy_;
+    bool latin1_ = false;
     bool ascii_ = false;
     std::map<std::pair<xcb_window_t, xcb_atom_t>, Transfer> transfers_;
     bool replaced_ = false;
@@ -224,13 +227,13 @@ xcb_window_t X11Owner::OwnerOf(xcb_atom_t selection)
     return reply->owner;
 }
 
-void X11Owner::Take(const std::string &text)
+void X11Owner::Take(std::string_view text)
 {
-    utf8_ = std::make_shared<const std::string>(text);
-    if (auto latin1 = Latin1Of(text))
-        latin1_ = std::make_shared<const std::string>(std::move(*latin1));
+    utf8_ = text;
     ascii_ = std::all_of(text.begin(), text.end(),
                          [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    latin1Copy_ = ascii_ ? std::nullopt : Latin1Of(text);
+    latin1_ = ascii_ || latin1Copy_;
 
     acquired_ = ServerTime();
     xcb_set_selection_owner(connection_, window_, atoms_.clipboard, acquired_);
@@ -260,21 +263,21 @@ std::vector<xcb_atom_t> X11Owner::AllTargets() const
 }
 
 void X11Owner::Send(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
-                    std::shared_ptr<const std::string> data)
+                    std::string_view data)
 {
-    if (data->size() <= pieceSize_) {
+    if (data.size() <= pieceSize_) {
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, type, 8,
-                            data->size(), data->data());
+                            data.size(), data.data());
         return;
     }
     // INCR: we learn of each piece being taken from the reader's property deletions, so we
     // listen to its window's property changes before announcing the transfer.
     const uint32_t listen[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
     xcb_change_window_attributes(connection_, requestor, XCB_CW_EVENT_MASK, listen);
-    const uint32_t size = static_cast<uint32_t>(std::min<std::size_t>(data->size(), UINT32_MAX));
+    const uint32_t size = static_cast<uint32_t>(std::min<std::size_t>(data.size(), UINT32_MAX));
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, atoms_.incr, 32, 1,
                         &size);
-    transfers_[{requestor, property}] = Transfer{type, std::move(data), 0, Clock::now()};
+    transfers_[{requestor, property}] = Transfer{type, data, 0, Clock::now()};
 }
 
 bool X11Owner::Convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property)
@@ -300,7 +303,7 @@ bool X11Owner::Convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t pro
         return true;
     }
     if (target == XCB_ATOM_STRING && latin1_) {
-        Send(requestor, property, XCB_ATOM_STRING, latin1_);
+        Send(requestor, property, XCB_ATOM_STRING, latin1Copy_ ? *latin1Copy_ : utf8_);
         return true;
     }
     return false;
@@ -364,9 +367,9 @@ void X11Owner::OnPropertyDeleted(xcb_window_t window, xcb_atom_t property)
         return;
     Transfer &transfer = found->second;
     // Each deletion asks for the next piece; an empty piece closes the transfer.
-    const std::size_t piece = std::min(pieceSize_, transfer.data->size() - transfer.sent);
+    const std::size_t piece = std::min(pieceSize_, transfer.data.size() - transfer.sent);
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, property, transfer.type, 8,
-                        piece, transfer.data->data() + transfer.sent);
+                        piece, transfer.data.data() + transfer.sent);
     transfer.sent += piece;
     transfer.lastActivity = Clock::now();
     if (piece > 0)
@@ -474,7 +477,7 @@ std::unique_ptr<Owner> ConnectX11(std::string &why)
     xcb_connection_t *connection = xcb_connect(display, &screenNumber);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
-        why = std::string("cannot open the X display ") + display;
+        why = "cannot open the X display " + text::Quoted(display);
         return nullptr;
     }
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
@@ -482,7 +485,7 @@ std::unique_ptr<Owner> ConnectX11(std::string &why)
         xcb_screen_next(&screens);
     if (screens.rem == 0) {
         xcb_disconnect(connection);
-        why = std::string("the X display ") + display + " has no such screen";
+        why = "the X display " + text::Quoted(display) + " has no such screen";
         return nullptr;
     }
     try {

@@ -2,6 +2,7 @@
 
 #include "platform/Com.h"
 #include "platform/ProgramName.h"
+#include "text/Quoting.h"
 #include "toolkit/Accessible.h"
 #include "toolkit/Exceptions.h"
 #include "toolkit/qt/Dialogs.h"
@@ -30,7 +31,7 @@ char *nameOnlyArgv[2] = {nullptr, nullptr};
 
 // What our messages name: the program, and the display asked for with -display (Qt takes
 // that option out of the command line before it connects).
-std::string_view reportedProgram = "NuveltStampwell";
+std::string reportedProgram = "NuveltStampwell";
 const char *requestedDisplay = nullptr;
 
 // One line of ours on standard error: "NuveltStampwell: what happened".
@@ -41,10 +42,13 @@ void Report(const QByteArray &message)
     std::fflush(stderr);
 }
 
-// The display the program shows on, as the user named it.
+// The display the program shows on, as the user named it (-display or DISPLAY), quoted for a
+// message; empty when none is named.
 QByteArray DisplayName()
 {
-    return requestedDisplay ? QByteArray(requestedDisplay) : qgetenv("DISPLAY");
+    const QByteArray display = requestedDisplay ? QByteArray(requestedDisplay) : qgetenv("DISPLAY");
+    return display.isEmpty() ? display
+                             : QByteArray::fromStdString(text::Quoted(display.toStdString()));
 }
 
 // The X server connection of the running application, and what to say should it break:
@@ -121,7 +125,7 @@ public:
 int &InstallDisplayCheck(int &argc, char **argv)
 {
     if (argc > 0)
-        reportedProgram = platform::ProgramName(argv[0]);
+        reportedProgram = platform::ProgramName(argv[0], reportedProgram);
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "-display") == 0 || std::strcmp(argv[i], "--display") == 0)
             requestedDisplay = argv[i + 1];

@@ -1,8 +1,9 @@
 #include "platform/Messages.h"
 
+#include "text/ErrnoText.h"
+
 #include <algorithm>
 #include <cstring>
-#include <string.h> // strerrordesc_np (GNU)
 
 namespace platform {
 
@@ -33,11 +34,10 @@ const char *TextFor(HResult status)
     }
     const auto bits = static_cast<std::uint32_t>(status);
     if ((bits & facilityMask) == posixFailure) {
-        const int error = static_cast<int>(bits & 0xFFFFu);
-        // errno 0 means "no error"; its C library text ("Success") would contradict a
-        // failure status, so that status has no text.
-        if (error != 0)
-            return strerrordesc_np(error); // untranslated; nullptr for unknown numbers
+        // Views of the C library's own strings, which end with a NUL.
+        const std::string_view description =
+            text::ErrnoDescription(static_cast<int>(bits & 0xFFFFu));
+        return description.empty() ? nullptr : description.data();
     }
     return nullptr;
 }

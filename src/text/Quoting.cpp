@@ -1,8 +1,9 @@
-#include "cli/Quoting.h"
+#include "text/Quoting.h"
 
+#include <algorithm>
 #include <cstdint>
 
-namespace cli {
+namespace text {
 
 namespace {
 
@@ -57,14 +58,20 @@ std::size_t SafeSequence(std::string_view text, std::size_t at)
     return unsafe ? 0 : decoded.length;
 }
 
-// Where to cut text so that at most limit bytes remain, without splitting a character.
+// Where to cut text so that at most limit bytes remain, without splitting a character. A byte
+// that is no UTF-8 is a character of its own here, as it is shown escaped, so what follows it
+// is shown as well.
 std::size_t CutAt(std::string_view text, std::size_t limit)
 {
     if (text.size() <= limit)
         return text.size();
-    std::size_t cut = limit;
-    while (cut > 0 && (static_cast<std::uint8_t>(text[cut]) & 0xC0u) == 0x80u)
-        --cut;
+    std::size_t cut = 0;
+    while (cut < text.size()) {
+        const std::size_t length = std::max<std::size_t>(Decode(text.substr(cut)).length, 1);
+        if (cut + length > limit)
+            break;
+        cut += length;
+    }
     return cut;
 }
 
@@ -153,4 +160,4 @@ std::string Quoted(std::string_view text, std::size_t limit)
     return out;
 }
 
-} // namespace cli
+} // namespace text

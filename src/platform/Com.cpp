@@ -1,42 +1,17 @@
 #include "platform/Com.h"
 
-#include "platform/linux/KernelRandom.h"
+#include "platform/SystemServices.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <sys/random.h>
 
 namespace platform {
 
 using identifiers::GuidOctets;
 
-namespace detail {
-
-int FillFromKernel(void *buffer, std::size_t size, RandomRead read)
-{
-    auto *next = static_cast<unsigned char *>(buffer);
-    while (size > 0) {
-        const ssize_t got = read(next, size, 0);
-        if (got < 0)
-            return errno != 0 ? errno : EIO;
-        if (got == 0 || static_cast<std::size_t>(got) > size)
-            return EIO;
-        next += got;
-        size -= static_cast<std::size_t>(got);
-    }
-    return 0;
-}
-
-} // namespace detail
-
 namespace {
-
-int KernelEntropy(void *buffer, std::size_t size)
-{
-    return detail::FillFromKernel(buffer, size, &::getrandom);
-}
 
 void *HeapAlloc(std::size_t size)
 {
@@ -50,7 +25,7 @@ void HeapFree(void *block)
 
 const TaskAllocator heapAllocator{&HeapAlloc, &HeapFree};
 
-EntropySource entropySource = &KernelEntropy;
+EntropySource entropySource = &detail::SystemEntropy;
 const TaskAllocator *taskAllocator = &heapAllocator;
 
 // CoInitialize calls on this thread not yet undone by CoUninitialize.
@@ -175,7 +150,7 @@ void CoTaskMemFree(void *block)
 EntropySource SetEntropySource(EntropySource source)
 {
     const EntropySource previous = entropySource;
-    entropySource = source != nullptr ? source : &KernelEntropy;
+    entropySource = source != nullptr ? source : &detail::SystemEntropy;
     return previous;
 }
 
