@@ -101,6 +101,17 @@ class Notify(unittest.TestCase):
         self.assertLess(time.monotonic() - started, TIME_LIMIT_SECONDS + SLACK_SECONDS)
         wait_for(lambda: notification_area() == [], SLACK_SECONDS, "the icon's removal")
 
+    def test_a_long_line_is_cut_to_what_the_balloon_holds(self):
+        # 255 characters of text (and its end): the first 254 and an ellipsis.
+        made = subprocess.run([WINE, STAMPWELL, "--copy", "--notify", "-f", "define",
+                               "--symbol", "S" * 300], env=ENV, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=60)
+        self.assertEqual(made.returncode, 0)
+        line = made.stdout.decode().removesuffix("\r\n")
+        self.assertGreater(len(line), 300)
+        self.assertEqual(notifiers(), [["New identifier copied", line[:254] + "\u2026"]])
+        wait_for(lambda: not notifiers(), TIME_LIMIT_SECONDS + SLACK_SECONDS, "the notifier's end")
+
     def test_the_notifier_ends_by_itself(self):
         # Quotes, backslashes and blanks reach it as they were (it is started with them by
         # nothing but CreateProcessW's command line).
