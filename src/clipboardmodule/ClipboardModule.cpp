@@ -3,6 +3,7 @@
 
 #include "StampwellVersion.h"
 #include "clipboard/Clipboard.h"
+#include "notification/CopiedText.h"
 #include "notification/Notification.h"
 
 #include <cstdio>
@@ -31,11 +32,10 @@ stampwell_copy_to_clipboard(const char *text, std::size_t size, int notify, char
         const std::string_view copied(text, size);
         clipboard::CopyToClipboard(copied);
         if (notify) {
-            const bool several = copied.find('\n') != std::string_view::npos;
             notification::Notify(
-                {several ? "New identifiers copied" : "New identifier copied",
-                 notification::BodyOfLines(copied), stampwell::version::ProductTitle,
-                 stampwell::version::ApplicationId, stampwell::version::ApplicationId});
+                {notification::SummaryOfLines(copied), notification::BodyOfLines(copied),
+                 stampwell::version::ProductTitle, stampwell::version::ApplicationId,
+                 stampwell::version::ApplicationId});
         }
         return 0;
     } catch (const std::exception &error) {

@@ -21,11 +21,6 @@ struct Message {
 // seconds: a notification is a courtesy, never a reason for the caller to fail.
 bool Notify(const Message &message);
 
-// The body that tells of text of one or more lines, each ending with a line feed but perhaps
-// the last (identifiers as --copy writes them): the first line, and how many more there are
-// ("{...} and 999,999 more"), however long the text.
-std::string BodyOfLines(std::string_view text);
-
 // The body as a service that reads markup in bodies shows it literally: '&', '<' and '>'
 // escaped (a DEFINE_GUID line's "<<name>>" would otherwise be taken for a tag).
 std::string EscapeMarkup(const std::string &text);

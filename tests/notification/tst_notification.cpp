@@ -1,5 +1,6 @@
 // Desktop notifications as a notification service on a private session bus receives them.
 #include "ChildProcesses.h"
+#include "notification/CopiedText.h"
 #include "notification/Notification.h"
 
 #include <QFile>
@@ -150,6 +151,8 @@ void NotificationTest::bodyOfLinesNamesTheFirstAndCountsTheRest_data()
     QTest::newRow("one, as copied") << id << id;
     QTest::newRow("one with its line end") << id + "\n" << id;
     QTest::newRow("two") << id + "\nB\n" << id + " and 1 more";
+    QTest::newRow("one with a CRLF line end") << id + "\r\n" << id;
+    QTest::newRow("two with CRLF line ends") << id + "\r\nB\r\n" << id + " and 1 more";
     QTest::newRow("two, the last without its line end") << id + "\nB" << id + " and 1 more";
     QTest::newRow("a thousand") << id + "\n" + QByteArray("B\n").repeated(999)
                                 << id + " and 999 more";

@@ -1,9 +1,12 @@
 // HandToClipboard (ClipboardHandOver.h) for Windows: the Win32 clipboard, which keeps the text
-// after the program ends, so nothing of ours stays behind. The clipboard is opened with a
+// after the program ends, so nothing of ours stays behind (but, with --notify, the notifier
+// that shows the balloon for a few seconds: Notifier.h). The clipboard is opened with a
 // window of ours as its owner (a message-only window is enough), which SetClipboardData needs.
 // user32.dll, which has the clipboard and the windows, is loaded only here: a run without
 // --copy does not pay for setting up the window system (much of a start under Wine).
 #include "cli/ClipboardHandOver.h"
+#include "cli/windows/Notifier.h"
+#include "cli/windows/SystemLibrary.h"
 #include "text/windows/SystemErrors.h"
 #include "text/windows/Utf16.h"
 
@@ -27,15 +30,9 @@ std::string SystemWords(DWORD code)
     return words.empty() ? "system error " + std::to_string(code) : words;
 }
 
-// What we use of user32.dll, loaded from the system's folder.
-struct User32 {
-    HMODULE module = ::LoadLibraryExW(L"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    template <typename Function> Function *Get(const char *name) const
-    {
-        return module ? reinterpret_cast<Function *>(
-                            reinterpret_cast<void (*)()>(::GetProcAddress(module, name)))
-                      : nullptr;
-    }
+// What we use of user32.dll.
+struct User32 : windows::SystemLibrary {
+    User32() : SystemLibrary(L"user32.dll") {}
     decltype(&::CreateWindowExW) CreateWindowExW =
         Get<decltype(::CreateWindowExW)>("CreateWindowExW");
     decltype(&::DestroyWindow) DestroyWindow = Get<decltype(::DestroyWindow)>("DestroyWindow");
@@ -90,8 +87,7 @@ HGLOBAL UnicodeText(std::string_view text)
 
 } // namespace
 
-int HandToClipboard(std::string_view text, bool /*notify: see the README's Windows section*/,
-                    const Messenger &messenger)
+int HandToClipboard(std::string_view text, bool notify, const Messenger &messenger)
 {
     const User32 user32;
     if (!user32.Loaded()) {
@@ -125,6 +121,9 @@ int HandToClipboard(std::string_view text, bool /*notify: see the README's Windo
         messenger.Say("cannot put the text on the clipboard: " + SystemWords(failure));
         return 1;
     }
+    // A notification is a courtesy: when it cannot be shown, the copy has still been made.
+    if (notify)
+        windows::StartCopiedNotification(text);
     return 0;
 }
 

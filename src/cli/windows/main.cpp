@@ -1,9 +1,11 @@
 // stampwell.exe: the command line on Windows. The arguments come as Unicode (wmain) and go on
 // as UTF-8, as everywhere else in the program, so a name hashes to the same identifier as on
 // Linux. The standard streams are binary: the writer puts CRLF at the line ends itself
-// (Console.cpp), the readers take LF and CRLF alike.
+// (Console.cpp), the readers take LF and CRLF alike. Started with the notifier's private
+// argument, it is the notifier that --copy --notify starts (cli/windows/Notifier.h).
 #include "cli/CommandLine.h"
 #include "cli/Output.h"
+#include "cli/windows/Notifier.h"
 #include "platform/StandardStreams.h"
 #include "text/windows/Utf16.h"
 
@@ -36,6 +38,8 @@ std::string ProgramName(const wchar_t *startedAs)
 
 int wmain(int argc, wchar_t *argv[])
 {
+    if (argc == 4 && argv[1] == cli::windows::notifierArgument)
+        return cli::windows::ShowNotification(argv[2], argv[3]);
     platform::OccupyClosedStandardStreams();
     for (FILE *stream : {stdin, stdout, stderr})
         _setmode(_fileno(stream), _O_BINARY);
