@@ -32,12 +32,21 @@ std::string NumberedSymbol(std::string_view name, std::uint64_t n)
     return std::string(name) + "_" + std::to_string(n);
 }
 
+bool NumbersSymbols(const identifiers::GuidStyle &style, std::uint64_t count)
+{
+    return !style.name.empty() && count > 1;
+}
+
+std::size_t LongestLine(const identifiers::GuidStyle &style, std::uint64_t count)
+{
+    return identifiers::GuidTextLength(style) + 1 +
+           (NumbersSymbols(style, count) ? NumberedSymbol("", count).size() : 0);
+}
+
 BulkResult WriteIdentifiers(int fd, const BulkRequest &request)
 {
-    const bool numbered = !request.style.name.empty() && request.count > 1;
-    // A line long enough for the last number, where the symbols are numbered.
-    const std::size_t lineLength = identifiers::GuidTextLength(request.style) + 1 +
-                                   (numbered ? NumberedSymbol("", request.count).size() : 0);
+    const bool numbered = NumbersSymbols(request.style, request.count);
+    const std::size_t lineLength = LongestLine(request.style, request.count);
     std::uint64_t written = 0; // the number of the last symbol declared
     BufferedOutput out(fd);
     std::array<std::uint8_t, idsPerDraw * 16> octets;

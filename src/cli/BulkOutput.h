@@ -28,6 +28,11 @@ struct BulkRequest {
 // The symbol the n-th of several declarations declares (counted from 1): "name_n", so that a
 // header never declares one symbol twice.
 std::string NumberedSymbol(std::string_view name, std::uint64_t n);
+// Whether count identifiers in style declare numbered symbols: several, with a symbol given.
+bool NumbersSymbols(const identifiers::GuidStyle &style, std::uint64_t count);
+// The longest line count identifiers in style take: the line end, and the last number of
+// numbered symbols, included.
+std::size_t LongestLine(const identifiers::GuidStyle &style, std::uint64_t count);
 
 struct BulkResult {
     enum Outcome { Done, WriteFailed, RandomRefused, ClockOutOfRange } outcome = Done;

@@ -485,13 +485,9 @@ private:
         return std::nullopt;
     }
 
-    // The longest line the identifiers asked for take, line end and numbered symbol included.
     std::uint64_t LongestLine() const
     {
-        const Request &request = result_.request;
-        const bool numbered = !request.style.name.empty() && request.count > 1;
-        return identifiers::GuidTextLength(request.style) + 1 +
-               (numbered ? NumberedSymbol("", request.count).size() : 0);
+        return cli::LongestLine(result_.request.style, result_.request.count);
     }
 
     // The rule's message with its blanks filled in.
