@@ -90,6 +90,13 @@ endwhile()
 
 list(LENGTH _seen _count)
 if(_faults)
-    message(FATAL_ERROR "What the units include names a system's toolkit or API:\n${_faults}")
+    # One fault per line as written: CMake rewraps an error's text at blanks, which would split a
+    # long path from what it names.
+    string(REGEX REPLACE "\n$" "" _faults "${_faults}")
+    string(REPLACE "\n" ";" _faults "${_faults}")
+    foreach(_fault IN LISTS _faults)
+        message(STATUS "${_fault}")
+    endforeach()
+    message(FATAL_ERROR "What the units include names a system's toolkit or API (listed above)")
 endif()
 message(STATUS "${_count} files of the units and what they include name no system's toolkit")
