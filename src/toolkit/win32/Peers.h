@@ -16,11 +16,15 @@
 #include "toolkit/Screen.h"
 #include "toolkit/StdCtrls.h"
 
+// commctrl.h needs windows.h before it.
+// clang-format off
+#include <windows.h>
 #include <commctrl.h>
+// clang-format on
+
 #include <memory>
 #include <string>
 #include <vector>
-#include <windows.h>
 
 namespace toolkit {
 
