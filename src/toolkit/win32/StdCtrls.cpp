@@ -139,10 +139,25 @@ void TBitBtnPeer::ShowGlyph(int pixelsPerInch)
     ImageList_Add(images, bitmap, nullptr);
     if (scaled)
         DeleteObject(scaled);
+    // The pair is centred: the glyph starts at half of what the pair leaves free, the caption
+    // follows it, left-aligned.
+    const int spacing = MulDiv(4, pixelsPerInch, 96);
+    String caption;
+    for (const char16_t c : Caption())
+        if (c != u'&')
+            caption += c;
+    SIZE text{};
+    HDC dc = GetDC(handle_);
+    const HGDIOBJ previousFont = SelectObject(dc, Font());
+    GetTextExtentPoint32W(dc, Wide(caption), int(caption.size()), &text);
+    SelectObject(dc, previousFont);
+    ReleaseDC(handle_, dc);
+    const int free = (bounds_.right - bounds_.left) - (width + spacing + text.cx);
     BUTTON_IMAGELIST list{};
     list.himl = images;
-    list.margin = {0, 0, MulDiv(4, pixelsPerInch, 96), 0};
+    list.margin = {std::max(0, free / 2), 0, spacing, 0};
     list.uAlign = BUTTON_IMAGELIST_ALIGN_LEFT;
+    SetWindowLongPtrW(handle_, GWL_STYLE, GetWindowLongPtrW(handle_, GWL_STYLE) | BS_LEFT);
     Button_SetImageList(handle_, &list);
     if (images_)
         ImageList_Destroy(images_);
