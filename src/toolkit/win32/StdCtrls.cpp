@@ -234,6 +234,10 @@ TMemoPeer::TMemoPeer(TFormPeer *form, TControlPeer *parent) : TControlPeer(form,
 LRESULT TMemoPeer::Message(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_GETDLGCODE:
+        // The dialog manager selects the whole text of an edit that the keys give the focus
+        // to, so that typing replaces it; the memo keeps its caret and selection instead.
+        return SystemMessage(message, wParam, lParam) & ~LRESULT(DLGC_HASSETSEL);
     case WM_KEYDOWN:
     case WM_CHAR:
         // Esc in the memo is the memo's, and the edit does nothing with it; the system's edit
