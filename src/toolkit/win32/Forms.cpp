@@ -446,12 +446,8 @@ void TFormPeer::Loaded()
     if (TButtonPeer *button =
             FindButton([](const TButtonPeer *b, char16_t) { return b->isDefault; }, 0))
         SendMessageW(handle_, DM_SETDEFID, GetDlgCtrlID(button->Handle()), 0);
-    for (const auto &control : controls_)
-        if (!control->hint.empty())
-            ShowHint(control.get());
-
-    LayOut(PixelsPerInchOf(handle_));
     loaded_ = true;
+    LayOut(PixelsPerInchOf(handle_)); // places the hints too
     if (form_->OnCreate)
         Deliver([this] { form_->OnCreate(form_); });
 }
