@@ -865,6 +865,11 @@ LRESULT TFormPeer::Message(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         Close();
         return 0;
+    case WM_ENDSESSION:
+        // The user logs off or the system shuts down: the loop ends, and the program with it.
+        if (wParam && Application)
+            Application->Terminate();
+        return 0;
     case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(handle_, &paint);
@@ -893,8 +898,6 @@ LRESULT TFormPeer::Message(UINT message, WPARAM wParam, LPARAM lParam)
         UpdateScrollBars();
         return 0;
     }
-    case WM_CTLCOLORSTATIC:
-        break;
     default:
         break;
     }
