@@ -46,6 +46,13 @@ const toolkit::TPropertyDescription Memo1[] = {
     {"geometry", TValueKind::Rect, u"", {88, 8, 100, 90}},
     {"TabOrder", TValueKind::Number, u"", {3, -1, -1, -1}},
 };
+// Tab passes it by; the arrow keys reach it.
+const toolkit::TPropertyDescription Panel1[] = {
+    {"geometry", TValueKind::Rect, u"", {100, 140, 100, 20}},
+    {"BevelOuter", TValueKind::String, u"bvLowered", {-1, -1, -1, -1}},
+    {"TabOrder", TValueKind::Number, u"", {4, -1, -1, -1}},
+    {"TabStop", TValueKind::Bool, u"", {0, -1, -1, -1}},
+};
 const toolkit::TPropertyDescription Label1[] = {
     {"geometry", TValueKind::Rect, u"", {100, 120, 60, 13}},
     {"text", TValueKind::String, u"0 KB", {-1, -1, -1, -1}},
@@ -55,7 +62,7 @@ const toolkit::TPropertyDescription Label1[] = {
 const toolkit::TControlDescription controls[] = {
     {"TMemo", "Memo1", -1, Memo1},    {"TButton", "BtnCancel", -1, BtnCancel},
     {"TButton", "BtnOk", -1, BtnOk},  {"TButton", "BtnAbout", -1, BtnAbout},
-    {"TLabel", "Label1", -1, Label1},
+    {"TLabel", "Label1", -1, Label1}, {"TPanel", "Panel1", -1, Panel1},
 };
 
 class TestForm : public toolkit::TForm {
@@ -136,7 +143,13 @@ struct KeyCase {
 const KeyCase keyCases[] = {
     {"Tab moves in TabOrder", u"BtnOk", WM_KEYDOWN, VK_TAB, u"", u"BtnAbout"},
     {"Tab in the memo goes round to the first", u"Memo1", WM_KEYDOWN, VK_TAB, u"", u"BtnOk"},
-    {"Left on the first goes round to the memo", u"BtnOk", WM_KEYDOWN, VK_LEFT, u"", u"Memo1"},
+    {"Left on the first goes round to the last, a panel", u"BtnOk", WM_KEYDOWN, VK_LEFT, u"",
+     u"Panel1"},
+    {"Up on the panel goes back to the memo", u"Panel1", WM_KEYDOWN, VK_UP, u"", u"Memo1"},
+    {"Tab on the panel goes to the first", u"Panel1", WM_KEYDOWN, VK_TAB, u"", u"BtnOk"},
+    {"Enter on a panel clicks the default button", u"Panel1", WM_KEYDOWN, VK_RETURN, u"BtnOk",
+     u"Panel1"},
+    {"Esc on a panel clicks Cancel", u"Panel1", WM_KEYDOWN, VK_ESCAPE, u"BtnCancel", u"Panel1"},
     {"Down on a button moves on", u"BtnAbout", WM_KEYDOWN, VK_DOWN, u"", u"BtnCancel"},
     {"Right in the memo stays in the memo", u"Memo1", WM_KEYDOWN, VK_RIGHT, u"", u"Memo1"},
     {"Enter clicks the focused button, not the default", u"BtnAbout", WM_KEYDOWN, VK_RETURN,

@@ -465,9 +465,11 @@ void TFormPeer::Loaded()
             first = false;
         }
     }
-    if (TButtonPeer *button =
-            FindButton([](const TButtonPeer *b, char16_t) { return b->isDefault; }, 0))
-        SendMessageW(handle_, DM_SETDEFID, GetDlgCtrlID(button->Handle()), 0);
+    // The default button is the dialog manager's: Enter clicks it wherever the focus is not on
+    // a button. (The window is still hidden: no button is visible yet.)
+    for (const auto &control : controls_)
+        if (auto *button = dynamic_cast<TButtonPeer *>(control.get()); button && button->isDefault)
+            SendMessageW(handle_, DM_SETDEFID, GetDlgCtrlID(button->Handle()), 0);
     loaded_ = true;
     LayOut(PixelsPerInchOf(handle_)); // places the hints too
     if (form_->OnCreate)
