@@ -208,6 +208,51 @@ TEST_F(Win32Toolkit, TypedLetterAndEnterStayInTheMemo)
     EXPECT_TRUE(form->clicked.empty());
 }
 
+// Ctrl+C is the window's event where nothing is selected to copy (on a button, or in the memo
+// without a selection); a selection is copied by the edit as always.
+TEST_F(Win32Toolkit, CopyKeyWithNothingSelected)
+{
+    std::vector<toolkit::TObject *> senders;
+    form->OnCopyNothingSelected = [&senders](toolkit::TObject *sender) {
+        senders.push_back(sender);
+    };
+    const auto pressCopy = [] {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = 0x80;
+        SetKeyboardState(keys);
+        PostMessageW(GetFocus(), WM_KEYDOWN, 'C', 0);
+        Pump();
+        keys[VK_CONTROL] = 0;
+        SetKeyboardState(keys);
+    };
+    struct Case {
+        const char *what;
+        const char16_t *focus;
+        int selectionEnd; // in the memo's "abc"
+        bool raised;
+    } cases[] = {
+        {"a button", u"BtnAbout", 0, true},
+        {"the memo without a selection", u"Memo1", 0, true},
+        {"the memo with a selection", u"Memo1", 2, false},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        senders.clear();
+        form->memo->SetText(u"abc");
+        SendMessageW(HandleOf(u"Memo1"), EM_SETSEL, 0, test.selectionEnd);
+        SetFocus(HandleOf(test.focus));
+        Pump();
+        pressCopy();
+        if (test.raised) {
+            ASSERT_EQ(senders.size(), 1u);
+            EXPECT_EQ(senders[0], form->Find(test.focus));
+        } else {
+            EXPECT_TRUE(senders.empty());
+        }
+    }
+}
+
 // The edit wraps a long line on screen; the line is still one line of the memo, and a new one
 // goes after a line break.
 TEST_F(Win32Toolkit, AddLineAfterAWrappedLine)
