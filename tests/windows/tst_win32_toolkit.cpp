@@ -304,6 +304,45 @@ TEST_F(Win32Toolkit, DescriptionPixelsAt96)
     EXPECT_EQ(rect.bottom - rect.top, 25);
 }
 
+// Moved to a monitor of 144 dpi, the window's font grows by half and the controls with the
+// height of its text (about half again, as the font's own metrics round); back at 96 the
+// controls are at the description's pixels again.
+TEST_F(Win32Toolkit, MovesToAnotherDpiAndBack)
+{
+    const auto bounds = [this](const String &name) {
+        RECT rect;
+        GetWindowRect(HandleOf(name), &rect);
+        MapWindowPoints(nullptr, form->Peer()->Handle(), reinterpret_cast<POINT *>(&rect), 2);
+        return rect;
+    };
+    const auto moveTo = [this](int dpi) {
+        RECT window;
+        GetWindowRect(form->Peer()->Handle(), &window);
+        SendMessageW(form->Peer()->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&window));
+    };
+    if (form->Peer()->PixelsPerInch() != 96) {
+        GTEST_SKIP() << "the prefix's display has " << form->Peer()->PixelsPerInch() << " dpi";
+    }
+    const RECT designed = bounds(u"BtnAbout");
+    moveTo(144);
+    EXPECT_EQ(form->Peer()->PixelsPerInch(), 144);
+    const RECT large = bounds(u"BtnAbout");
+    EXPECT_NEAR(large.top, designed.top * 3 / 2, designed.top / 5);
+    EXPECT_NEAR(large.right - large.left, (designed.right - designed.left) * 3 / 2,
+                (designed.right - designed.left) / 5);
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(HandleOf(u"Memo1"), WM_GETFONT, 0, 0)),
+               sizeof(font), &font);
+    EXPECT_EQ(font.lfHeight, -MulDiv(11, 144, 96));
+    moveTo(96);
+    const RECT back = bounds(u"BtnAbout");
+    EXPECT_EQ(back.left, designed.left);
+    EXPECT_EQ(back.top, designed.top);
+    EXPECT_EQ(back.right, designed.right);
+    EXPECT_EQ(back.bottom, designed.bottom);
+}
+
 struct PictureCase {
     const char *name;
     int pixelsPerInch;
