@@ -253,6 +253,38 @@ TEST_F(Win32Toolkit, CopyKeyWithNothingSelected)
     }
 }
 
+// The Menu key, however its release arrives (here posted, as a program or a test sends it),
+// opens the memo's menu for the line at the caret, with the edit's own items first.
+TEST_F(Win32Toolkit, MenuKeyOpensTheMenuAtTheCaret)
+{
+    String line;
+    int standardItems = -1;
+    form->memo->OnContextPopup = [&](toolkit::TObject *, toolkit::TMenuItem *menu,
+                                     const String &lineText) {
+        line = lineText;
+        standardItems = GetMenuItemCount(menu->Peer()->submenu);
+    };
+    form->memo->SetText(u"first\nsecond\nthird");
+    SetFocus(HandleOf(u"Memo1"));
+    SendMessageW(HandleOf(u"Memo1"), EM_SETSEL, 8, 8); // in "second"
+    Pump();
+    // The menu runs a loop of its own: it is closed from there, once it shows.
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (FindWindowW(L"#32768", nullptr))
+            EndMenu();
+    });
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_APPS, 1 | (1 << 24));
+    PostMessageW(GetFocus(), WM_KEYUP, VK_APPS, 1 | (1 << 24) | (3u << 30));
+    const DWORD deadline = GetTickCount() + 5000;
+    while (line.empty() && GetTickCount() < deadline) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        Pump();
+    }
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(Utf8(line), "second");
+    EXPECT_EQ(standardItems, 8); // Undo, Cut, Copy, Paste, Delete, Select All, 2 separators
+}
+
 // The edit wraps a long line on screen; the line is still one line of the memo, and a new one
 // goes after a line break.
 TEST_F(Win32Toolkit, AddLineAfterAWrappedLine)

@@ -245,6 +245,15 @@ LRESULT TMemoPeer::Message(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == VK_ESCAPE)
             return 0;
         break;
+    case WM_KEYUP:
+        // The Menu key asks for the menu at the caret. Windows turns its release into
+        // WM_CONTEXTMENU only in DefWindowProc of a window that passes it on; the memo asks
+        // itself, so that the key works however the release arrives.
+        if (wParam == VK_APPS) {
+            SendMessageW(handle_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(handle_), -1);
+            return 0;
+        }
+        break;
     case WM_CONTEXTMENU: {
         const bool fromKeyboard = lParam == -1;
         POINT screen{short(LOWORD(lParam)), short(HIWORD(lParam))};
