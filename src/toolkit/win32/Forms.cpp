@@ -213,6 +213,12 @@ LRESULT TControlPeer::Message(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_SETFOCUS)
         form_->ScrollIntoView(this);
+    // A screen reader asks the window for its accessible object: the name goes there first.
+    // Nothing of the accessibility support is loaded while no reader asks.
+    if (message == WM_GETOBJECT && !accessibleName.empty() && !nameAnnotated_) {
+        nameAnnotated_ = true;
+        AnnotateAccessibleName(handle_, accessibleName);
+    }
     return SystemMessage(message, wParam, lParam);
 }
 
@@ -265,11 +271,10 @@ bool TControlPeer::SetProperty(const TPropertyDescription &property)
     }
     if (name == "accessibleName") {
         // What a screen reader calls a control that shows no text of its own (the memo): a
-        // name given to the system's accessibility support for its window. Windowless
-        // controls are drawn text a reader does not see.
+        // name given to the system's accessibility support for its window, the first time a
+        // reader asks for it (Message). Windowless controls are drawn text a reader does not
+        // see.
         accessibleName = property.Text;
-        if (handle_)
-            AnnotateAccessibleName(handle_, accessibleName);
         return true;
     }
     return false;
@@ -359,17 +364,6 @@ TFormPeer::TFormPeer(TForm *form) : form_(form)
     SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure));
     pixelsPerInch_ = PixelsPerInchOf(handle_);
-
-    toolTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_,
-                               nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (toolTip_) {
-        SendMessageW(toolTip_, TTM_SETDELAYTIME, TTDT_INITIAL, HintShowPause);
-        SendMessageW(toolTip_, TTM_SETDELAYTIME, TTDT_RESHOW, 0);
-        SendMessageW(toolTip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, HintHidePause);
-        // Lines of a hint stand on lines of their own.
-        SendMessageW(toolTip_, TTM_SETMAXTIPWIDTH, 0, 1000);
-    }
 }
 
 TFormPeer::~TFormPeer()
@@ -768,8 +762,22 @@ void TFormPeer::ControlMoved(TControlPeer *control, const RECT &before)
 
 void TFormPeer::ShowHint(TControlPeer *control)
 {
-    if (!toolTip_ || !loaded_)
+    if (!loaded_ || (!toolTip_ && control->hint.empty()))
         return;
+    if (!toolTip_) {
+        // Made when the first hint is: a window without hints has no tool-tip.
+        toolTip_ =
+            CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_,
+                            nullptr, GetModuleHandleW(nullptr), nullptr);
+        if (!toolTip_)
+            return;
+        SendMessageW(toolTip_, TTM_SETDELAYTIME, TTDT_INITIAL, HintShowPause);
+        SendMessageW(toolTip_, TTM_SETDELAYTIME, TTDT_RESHOW, 0);
+        SendMessageW(toolTip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, HintHidePause);
+        // Lines of a hint stand on lines of their own.
+        SendMessageW(toolTip_, TTM_SETMAXTIPWIDTH, 0, 1000);
+    }
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof(tool);
     tool.hwnd = control->Handle() ? handle_ : control->Surface();

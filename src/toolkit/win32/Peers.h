@@ -136,6 +136,7 @@ protected:
     TControlPeer *parent_;
     HWND handle_ = nullptr;
     WNDPROC systemProcedure_ = nullptr;
+    bool nameAnnotated_ = false;
     RECT bounds_{};
     HFONT ownFont_ = nullptr;
     TControl *control_ = nullptr;

@@ -128,7 +128,7 @@ void TBitBtnPeer::ShowGlyph(int pixelsPerInch)
         const HGDIOBJ oldFrom = SelectObject(from, picture->bitmap);
         const HGDIOBJ oldTo = SelectObject(to, scaled);
         const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        AlphaBlend(to, 0, 0, width, height, from, 0, 0, picture->width, picture->height, blend);
+        GdiAlphaBlend(to, 0, 0, width, height, from, 0, 0, picture->width, picture->height, blend);
         SelectObject(from, oldFrom);
         SelectObject(to, oldTo);
         DeleteDC(from);
