@@ -11,8 +11,6 @@ packages=(
     nettle-dev pkgconf
     # the name-based identifiers' tests check them against Python's uuid module
     python3
-    # the toolkit's behaviour suite, one GoogleTest program for each implementation
-    libgtest-dev
     # the clipboard of a program without a window (the command line's copy): X11 through libxcb,
     # through which the window also tells whether its X server has gone away
     libxcb1-dev

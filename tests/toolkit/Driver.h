@@ -57,6 +57,13 @@ public:
 [[nodiscard]] std::unique_ptr<Scheduled> Later(std::function<void()> action,
                                                std::chrono::milliseconds delay = 0ms);
 
+// Carries action out once condition holds, checked from the event loop every few milliseconds
+// (from a modal window's or an open menu's loop too, without dispatching anything itself); a
+// condition that does not come true by deadline fails the test.
+[[nodiscard]] std::unique_ptr<Scheduled> When(std::function<bool()> condition,
+                                              std::function<void()> action,
+                                              std::chrono::milliseconds deadline = Deadline);
+
 // Shows form as an ordinary window and waits until it is the active one.
 bool Show(toolkit::TForm &form);
 void Hide(toolkit::TForm &form);

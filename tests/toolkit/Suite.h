@@ -7,7 +7,6 @@
 #include "toolkit/Forms.h"
 
 #include <functional>
-#include <gtest/gtest.h>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -43,18 +42,12 @@ public:
 };
 
 // Carries action out from the event loop once form is showing and active (from inside its
-// modal loop, when shown modally); a form that never gets there fails the test.
+// modal loop, when shown modally).
 inline std::unique_ptr<driver::Scheduled> WhenActive(const toolkit::TForm &form,
                                                      std::function<void()> action)
 {
-    return driver::Later([&form, action = std::move(action)] {
-        const bool active =
-            driver::RunUntil([&form] { return driver::Visible(form) && driver::Active(form); });
-        EXPECT_TRUE(active) << "the window did not become active: visible " << driver::Visible(form)
-                            << ", active " << driver::Active(form);
-        if (active)
-            action();
-    });
+    return driver::When([&form] { return driver::Visible(form) && driver::Active(form); },
+                        std::move(action));
 }
 
 // Rows of a description, as make_form writes them.

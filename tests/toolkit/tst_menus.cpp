@@ -7,6 +7,7 @@
 #include "toolkit/Menus.h"
 #include "toolkit/StdCtrls.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -62,8 +63,22 @@ protected:
         driver::Press(Key::Home, driver::Ctrl);
         driver::Press(Key::Down); // the caret on the identifier's line
         ASSERT_EQ(memo->CaretLine(), 1);
+    }
+
+    // Asks for the menu from the keyboard and does action while it shows; action closes it.
+    // (Where a menu runs a loop of its own, the key returns only once the menu has closed.)
+    void WhileOpen(std::function<void()> action)
+    {
+        const int before = popups;
+        bool done = false;
+        const auto open =
+            driver::When([this, before] { return popups == before + 1 && driver::MenuOpen(); },
+                         [&] {
+                             action();
+                             done = true;
+                         });
         driver::Press(GetParam().key, GetParam().modifiers);
-        ASSERT_TRUE(driver::RunUntil([this] { return popups == 1 && driver::MenuOpen(); }));
+        EXPECT_TRUE(driver::RunUntil([&] { return done && !driver::MenuOpen(); }));
     }
     void TearDown() override
     {
@@ -86,6 +101,8 @@ protected:
 
 TEST_P(ContextMenu, OpensForTheLineAtTheCaretWithOurEntriesAfterTheStandardOnes)
 {
+    WhileOpen(driver::CloseMenus);
+    ASSERT_EQ(popups, 1);
     EXPECT_EQ(sender, memo);
     EXPECT_EQ(line, u"{0F8FAD5B-D9CB-469F-A165-70867728950E}");
     ASSERT_FALSE(standard.empty()) << "the edit control's own entries come first";
@@ -107,7 +124,7 @@ TEST_P(ContextMenu, OpensForTheLineAtTheCaretWithOurEntriesAfterTheStandardOnes)
 
 TEST_P(ContextMenu, ChoosingAnEntryRaisesItsOnClickOnceTheMenuHasClosed)
 {
-    driver::Choose(*say);
+    WhileOpen([this] { driver::Choose(*say); });
     ASSERT_TRUE(driver::RunUntil([this] { return !chosen.empty(); }));
     EXPECT_EQ(chosen, std::vector<std::string>{"Say"});
     EXPECT_FALSE(menuOpenWhenChosen);
@@ -117,27 +134,29 @@ TEST_P(ContextMenu, ChoosingAnEntryRaisesItsOnClickOnceTheMenuHasClosed)
 
 TEST_P(ContextMenu, DisabledEntriesAndSubmenusCannotBeChosen)
 {
-    driver::Choose(*plain);
+    WhileOpen([this] { driver::Choose(*plain); });
     EXPECT_FALSE(driver::RunUntil([this] { return !chosen.empty(); }, 300ms));
-    EXPECT_FALSE(driver::MenuOpen());
 
-    chosen.clear();
-    driver::Press(GetParam().key, GetParam().modifiers);
-    ASSERT_TRUE(driver::RunUntil([this] { return popups == 2 && driver::MenuOpen(); }));
-    copyAs->SetEnabled(false);
-    const std::vector<driver::MenuEntry> shown = driver::Entries(*root);
+    std::vector<driver::MenuEntry> shown;
+    WhileOpen([&] {
+        copyAs->SetEnabled(false);
+        shown = driver::Entries(*root);
+        driver::Choose(*registry);
+    });
+    EXPECT_EQ(popups, 2);
     ASSERT_EQ(shown.size(), standard.size() + 2);
     EXPECT_FALSE(shown[standard.size()].Enabled);
     EXPECT_TRUE(shown.back().Enabled);
-    driver::Choose(*registry);
     EXPECT_FALSE(driver::RunUntil([this] { return !chosen.empty(); }, 300ms));
 }
 
 TEST_P(ContextMenu, AnErrorFromAnEntryIsShownAndGoesNoFurther)
 {
     driver::ErrorBoxes boxes;
-    registry->OnClick = [](TObject *) { throw Exception(u"Not an identifier"); };
-    driver::Choose(*registry);
+    WhileOpen([this] {
+        registry->OnClick = [](TObject *) { throw Exception(u"Not an identifier"); };
+        driver::Choose(*registry);
+    });
     ASSERT_TRUE(driver::RunUntil([&] { return !boxes.Shown().empty(); }));
     EXPECT_EQ(boxes.Shown().front().Text, u"Not an identifier.");
     driver::Type(u"x"); // the memo still takes keys

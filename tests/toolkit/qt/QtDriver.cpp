@@ -64,6 +64,34 @@ private:
     QTimer timer_;
 };
 
+class QtWaiting : public Scheduled {
+public:
+    QtWaiting(std::function<bool()> condition, std::function<void()> action,
+              std::chrono::milliseconds deadline)
+        : condition_(std::move(condition)), action_(std::move(action)), deadline_(deadline)
+    {
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { Check(); });
+        timer_.start(10ms);
+    }
+
+private:
+    void Check()
+    {
+        if (condition_()) {
+            timer_.stop();
+            action_();
+        } else if (deadline_.hasExpired()) {
+            timer_.stop();
+            ADD_FAILURE() << "waited in vain for a condition";
+        }
+    }
+
+    QTimer timer_;
+    std::function<bool()> condition_;
+    std::function<void()> action_;
+    QDeadlineTimer deadline_;
+};
+
 QWidget *WidgetOf(const toolkit::TControl &control)
 {
     return control.ControlPeer()->Widget();
@@ -186,6 +214,13 @@ bool RunUntil(const std::function<bool()> &condition, std::chrono::milliseconds 
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
+}
+
+std::unique_ptr<Scheduled> When(std::function<bool()> condition, std::function<void()> action,
+                                std::chrono::milliseconds deadline)
+{
+    auto waiting = std::make_unique<QtWaiting>(std::move(condition), std::move(action), deadline);
+    return waiting;
 }
 
 std::unique_ptr<Scheduled> Later(std::function<void()> action, std::chrono::milliseconds delay)
