@@ -4,7 +4,6 @@
 // the error box found by a CBT hook as it activates, read and answered with OK; menus read
 // from their HMENU and chosen with the mouse, as the menu's own loop takes clicks.
 #include "Driver.h"
-
 #include "toolkit/win32/Peers.h"
 
 #include <gtest/gtest.h>
@@ -154,7 +153,7 @@ BOOL CALLBACK ReadBoxControl(HWND child, LPARAM lParam)
     auto &box = *reinterpret_cast<std::pair<ErrorBox *, int *> *>(lParam);
     wchar_t className[32] = {};
     GetClassNameW(child, className, 32);
-    if (lstrcmpiW(className, L"Button") == 0 && IsWindowVisible(child))
+    if (lstrcmpiW(className, L"Button") == 0 && (GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE))
         ++*box.second;
     if (lstrcmpiW(className, L"Static") == 0 &&
         (GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
