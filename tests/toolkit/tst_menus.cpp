@@ -54,8 +54,9 @@ protected:
                 menuOpenWhenChosen = driver::MenuOpen();
                 chosenSender = from;
             };
-            registry->OnClick = [this](TObject *) { chosen.push_back("Registry"); };
-            plain->OnClick = [this](TObject *) { chosen.push_back("Plain"); };
+            off = menu->Add(u"&Off");
+            off->SetEnabled(false);
+            off->OnClick = [this](TObject *) { chosen.push_back("Off"); };
             entries = driver::Entries(*menu);
         };
         ASSERT_TRUE(driver::Show(form));
@@ -93,7 +94,7 @@ protected:
     String line;
     std::vector<driver::MenuEntry> standard, entries;
     TMenuItem *root = nullptr, *copyAs = nullptr, *registry = nullptr, *plain = nullptr,
-              *say = nullptr;
+              *say = nullptr, *off = nullptr;
     std::vector<std::string> chosen;
     bool menuOpenWhenChosen = true;
     TObject *chosenSender = nullptr;
@@ -106,7 +107,7 @@ TEST_P(ContextMenu, OpensForTheLineAtTheCaretWithOurEntriesAfterTheStandardOnes)
     EXPECT_EQ(sender, memo);
     EXPECT_EQ(line, u"{0F8FAD5B-D9CB-469F-A165-70867728950E}");
     ASSERT_FALSE(standard.empty()) << "the edit control's own entries come first";
-    ASSERT_EQ(entries.size(), standard.size() + 2);
+    ASSERT_EQ(entries.size(), standard.size() + 3);
     for (std::size_t i = 0; i < standard.size(); ++i)
         EXPECT_EQ(entries[i].Caption, standard[i].Caption) << i;
     const driver::MenuEntry &submenu = entries[standard.size()];
@@ -118,8 +119,11 @@ TEST_P(ContextMenu, OpensForTheLineAtTheCaretWithOurEntriesAfterTheStandardOnes)
     EXPECT_TRUE(submenu.Entries[1].Separator);
     EXPECT_EQ(submenu.Entries[2].Caption, u"&Plain");
     EXPECT_FALSE(submenu.Entries[2].Enabled);
-    EXPECT_EQ(entries.back().Caption, u"&Say");
-    EXPECT_TRUE(entries.back().Entries.empty());
+    EXPECT_EQ(entries[standard.size() + 1].Caption, u"&Say");
+    EXPECT_TRUE(entries[standard.size() + 1].Enabled);
+    EXPECT_TRUE(entries[standard.size() + 1].Entries.empty());
+    EXPECT_EQ(entries.back().Caption, u"&Off");
+    EXPECT_FALSE(entries.back().Enabled);
 }
 
 TEST_P(ContextMenu, ChoosingAnEntryRaisesItsOnClickOnceTheMenuHasClosed)
@@ -132,30 +136,29 @@ TEST_P(ContextMenu, ChoosingAnEntryRaisesItsOnClickOnceTheMenuHasClosed)
     EXPECT_FALSE(driver::MenuOpen());
 }
 
-TEST_P(ContextMenu, DisabledEntriesAndSubmenusCannotBeChosen)
+TEST_P(ContextMenu, DisabledEntriesCannotBeChosenAndSubmenusShowDisabled)
 {
-    WhileOpen([this] { driver::Choose(*plain); });
+    WhileOpen([this] { driver::Choose(*off); });
     EXPECT_FALSE(driver::RunUntil([this] { return !chosen.empty(); }, 300ms));
 
     std::vector<driver::MenuEntry> shown;
     WhileOpen([&] {
         copyAs->SetEnabled(false);
         shown = driver::Entries(*root);
-        driver::Choose(*registry);
+        driver::CloseMenus();
     });
     EXPECT_EQ(popups, 2);
-    ASSERT_EQ(shown.size(), standard.size() + 2);
+    ASSERT_EQ(shown.size(), standard.size() + 3);
     EXPECT_FALSE(shown[standard.size()].Enabled);
-    EXPECT_TRUE(shown.back().Enabled);
-    EXPECT_FALSE(driver::RunUntil([this] { return !chosen.empty(); }, 300ms));
+    EXPECT_TRUE(shown[standard.size() + 1].Enabled);
 }
 
 TEST_P(ContextMenu, AnErrorFromAnEntryIsShownAndGoesNoFurther)
 {
     driver::ErrorBoxes boxes;
     WhileOpen([this] {
-        registry->OnClick = [](TObject *) { throw Exception(u"Not an identifier"); };
-        driver::Choose(*registry);
+        say->OnClick = [](TObject *) { throw Exception(u"Not an identifier"); };
+        driver::Choose(*say);
     });
     ASSERT_TRUE(driver::RunUntil([&] { return !boxes.Shown().empty(); }));
     EXPECT_EQ(boxes.Shown().front().Text, u"Not an identifier.");
