@@ -46,6 +46,30 @@ def resource_pictures(exe):
     return pictures
 
 
+def version_faults(exe, expected):
+    """What the version resource of the executable says otherwise than expected, a dictionary
+    of its string table's fields; FileVersion also in the fixed part's numbers."""
+    faults = []
+    if not expected:
+        return faults
+    found = {}
+    for info in getattr(exe, "FileInfo", None) or []:
+        for block in info:
+            for table in getattr(block, "StringTable", []):
+                found.update({k.decode(): v.decode() for k, v in table.entries.items()})
+    for name, value in expected.items():
+        if found.get(name) != value:
+            faults.append("version resource: %s is %r, not %r" % (name, found.get(name), value))
+    fixed = exe.VS_FIXEDFILEINFO[0] if getattr(exe, "VS_FIXEDFILEINFO", None) else None
+    if "FileVersion" in expected:
+        parts = [int(p) for p in expected["FileVersion"].split(".")]
+        numbers = None if fixed is None else [fixed.FileVersionMS >> 16, fixed.FileVersionMS & 0xFFFF,
+                                              fixed.FileVersionLS >> 16, fixed.FileVersionLS & 0xFFFF]
+        if numbers != parts:
+            faults.append("version resource: fixed file version %s, not %s" % (numbers, parts))
+    return faults
+
+
 def main():
     args = sys.argv[1:]
     exe = pefile.PE(args.pop(0))
@@ -65,23 +89,7 @@ def main():
     if exe.OPTIONAL_HEADER.Subsystem != pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_CUI"]:
         faults.append("not a console program (subsystem %d)" % exe.OPTIONAL_HEADER.Subsystem)
 
-    expected = dict(arg.split("=", 1) for arg in args)
-    if expected:
-        found = {}
-        for info in getattr(exe, "FileInfo", None) or []:
-            for block in info:
-                for table in getattr(block, "StringTable", []):
-                    found.update({k.decode(): v.decode() for k, v in table.entries.items()})
-        for name, value in expected.items():
-            if found.get(name) != value:
-                faults.append("version resource: %s is %r, not %r" % (name, found.get(name), value))
-        fixed = exe.VS_FIXEDFILEINFO[0] if getattr(exe, "VS_FIXEDFILEINFO", None) else None
-        if "FileVersion" in expected:
-            parts = [int(p) for p in expected["FileVersion"].split(".")]
-            numbers = None if fixed is None else [fixed.FileVersionMS >> 16, fixed.FileVersionMS & 0xFFFF,
-                                                  fixed.FileVersionLS >> 16, fixed.FileVersionLS & 0xFFFF]
-            if numbers != parts:
-                faults.append("version resource: fixed file version %s, not %s" % (numbers, parts))
+    faults += version_faults(exe, dict(arg.split("=", 1) for arg in args))
 
     print("imports: " + ", ".join(imported))
     for fault in faults:
