@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
 """The installer under Wine, silently, for the user alone and for everyone: it puts the two
-programs, the README and the licence in the known folder of the mode, a Start-menu shortcut to
-the window and an entry in the installed-apps list with the project's values, and nothing in
-the other mode's places; the installed stampwell.exe runs; installing again without saying the
-mode goes to the earlier install and replaces its files; the entry's quiet uninstall command
-removes every file, folder, shortcut and registry key of ours. Also the installer itself: an
-x86-64 GUI program with the project's icon and version resource.
+programs, the README and the licence in the known folder of the mode (or the one given with
+/D=), a Start-menu shortcut to the window and an entry in the installed-apps list with the
+project's values, and nothing in the other mode's places; the installed stampwell.exe runs;
+installing again without saying the mode goes to the earlier install and replaces its files;
+the entry's quiet uninstall command removes every file, folder, shortcut and registry key of
+ours. Also the installer itself: an x86-64 GUI program with the project's icon and version
+resource.
 
 usage: tst_installer.py WINE INSTALLER SOURCE_DIR WINDOW_EXE COMMAND_EXE ICON
                         --description TEXT [--entry NAME=VALUE]... [--resource NAME=VALUE]...
---description: the shortcut's; --entry: a value the Uninstall key must hold (DisplayName is also the name of the folder, the
-key and the shortcut); --resource: a field of the installer's version resource."""
+--description: the shortcut's; --entry: a value the Uninstall key must hold (DisplayName is
+also the name of the folder, the key and the shortcut); --resource: a field of the installer's
+version resource."""
 import argparse
 import os
 import re
@@ -23,6 +25,7 @@ import unittest
 
 import pefile
 
+sys.dont_write_bytecode = True  # nothing in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_executable  # noqa: E402
 
@@ -48,14 +51,18 @@ DRIVE_C = os.path.join(ENV["WINEPREFIX"], "drive_c")
 GUID = re.compile(rb"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\r\n$")
 DEADLINE = 60  # seconds for the uninstaller, which works on after its first process ends
 
-# The install modes: the command-line switch, the registry hive of the entry, and the known
-# folders (as Windows' environment names them) of the programs' folder and the shortcut.
-MODES = {
-    "CurrentUser": ("HKCU", "%LOCALAPPDATA%\\Programs",
-                    "%APPDATA%\\Microsoft\\Windows\\Start Menu\\Programs"),
-    "AllUsers": ("HKLM", "%ProgramW6432%",
-                 "%ProgramData%\\Microsoft\\Windows\\Start Menu\\Programs"),
-}
+# How the installer is told where to go: its switches (with Windows' environment variables),
+# then where it must put the programs, the entry (the hive) and the shortcut. Without /D= the
+# folder is the known folder of the mode.
+CASES = [
+    (["/CurrentUser"], "%LOCALAPPDATA%\\Programs\\" + PRODUCT, "HKCU",
+     "%APPDATA%\\Microsoft\\Windows\\Start Menu\\Programs"),
+    (["/AllUsers"], "%ProgramW6432%\\" + PRODUCT, "HKLM",
+     "%ProgramData%\\Microsoft\\Windows\\Start Menu\\Programs"),
+    (["/CurrentUser", "/D=%USERPROFILE%\\" + PRODUCT], "%USERPROFILE%\\" + PRODUCT, "HKCU",
+     "%APPDATA%\\Microsoft\\Windows\\Start Menu\\Programs"),
+]
+MODES = {"HKCU": "CurrentUser", "HKLM": "AllUsers"}
 
 
 def wine(*args, timeout=120):
@@ -186,18 +193,17 @@ def start_quiet_uninstall(key):
 
 
 def clear_earlier_installs():
-    """Removes what a run that stopped half-way left in the prefix: each mode's install, by its
+    """Removes what a run that stopped half-way left in the prefix: each case's install, by its
     uninstaller where it is there, else by hand."""
-    for mode, (hive, programs, menu) in MODES.items():
+    for _, folder, hive, menu in CASES:
         earlier = read_key(hive)
-        folder = unix_path(windows_path(programs) + "\\" + PRODUCT)
         if earlier:
             if start_quiet_uninstall(earlier):
                 deadline = time.monotonic() + DEADLINE
                 while read_key(hive) is not None and time.monotonic() < deadline:
                     time.sleep(0.2)
             wine("reg", "delete", hive + "\\" + UNINSTALL_KEY, "/f")
-        shutil.rmtree(folder, ignore_errors=True)
+        shutil.rmtree(unix_path(windows_path(folder)), ignore_errors=True)
         shortcut = unix_path(windows_path(menu) + "\\" + PRODUCT + ".lnk")
         if os.path.exists(shortcut):
             os.remove(shortcut)
@@ -223,9 +229,8 @@ class InstallAndUninstall(unittest.TestCase):
             "LICENSE.txt": windows_text(os.path.join(ARGS.source, "LICENSE")),
         }
 
-    def check_installed(self, mode, folder, shortcut):
-        hive, _, _ = MODES[mode]
-        other = "HKLM" if hive == "HKCU" else "HKCU"
+    def check_installed(self, folder, hive, shortcut):
+        [other] = set(MODES) - {hive}
         unix_folder = unix_path(folder)
         files = self.expected_files()
         self.assertEqual(sorted(os.listdir(unix_folder)), sorted([*files, "Uninstall.exe"]))
@@ -243,7 +248,7 @@ class InstallAndUninstall(unittest.TestCase):
         self.assertIsNone(read_key(other), "an entry in " + other + " too")
         for name, value in ENTRY.items():
             self.assertEqual(key.get(name), value, name)
-        uninstaller = '"%s\\Uninstall.exe" /%s' % (folder, mode)
+        uninstaller = '"%s\\Uninstall.exe" /%s' % (folder, MODES[hive])
         self.assertEqual(key["InstallLocation"].lower(), folder.lower())
         self.assertEqual(key["UninstallString"].lower(), uninstaller.lower())
         self.assertEqual(key["QuietUninstallString"].lower(), uninstaller.lower() + " /s")
@@ -275,27 +280,28 @@ class InstallAndUninstall(unittest.TestCase):
     def test_install_again_and_uninstall(self):
         temp = windows_path("%TEMP%")
         clear_earlier_installs()
-        for mode, (hive, programs, menu) in MODES.items():
-            with self.subTest(mode=mode):
+        for switches, folder, hive, menu in CASES:
+            with self.subTest(switches=switches):
                 mentions, named, copies = (registry_mentions(), files_named_after_us(),
                                            uninstaller_copies(temp))
-                folder = windows_path(programs) + "\\" + PRODUCT
+                folder = windows_path(folder)
                 shortcut = windows_path(menu) + "\\" + PRODUCT + ".lnk"
-                installed = wine(ARGS.installer, "/S", "/" + mode)
+                installed = wine(ARGS.installer, "/S", *map(windows_path, switches))
                 self.assertEqual(installed.returncode, 0, installed.stderr)
-                self.check_installed(mode, folder, shortcut)
+                self.check_installed(folder, hive, shortcut)
 
                 unix_folder = unix_path(folder)
                 ran = wine(os.path.join(unix_folder, "stampwell.exe"), "-f", "plain")
                 self.assertEqual(ran.returncode, 0, ran.stderr)
                 self.assertRegex(ran.stdout, GUID)
 
-                # Again, without a mode: the earlier install's, whose damaged file is replaced.
+                # Again, without a mode or folder: the earlier install's, whose damaged file is
+                # replaced.
                 with open(os.path.join(unix_folder, "stampwell.exe"), "wb") as damaged:
                     damaged.write(b"not a program")
                 again = wine(ARGS.installer, "/S")
                 self.assertEqual(again.returncode, 0, again.stderr)
-                key = self.check_installed(mode, folder, shortcut)
+                key = self.check_installed(folder, hive, shortcut)
 
                 started = start_quiet_uninstall(key)
                 self.assertIsNotNone(started, key["QuietUninstallString"])
