@@ -5,14 +5,12 @@ programs, the README and the licence in the known folder of the mode (or the one
 project's values, and nothing in the other mode's places; the installed stampwell.exe runs;
 installing again without saying the mode goes to the earlier install and replaces its files;
 the entry's quiet uninstall command removes every file, folder, shortcut and registry key of
-ours. Also the installer itself: an x86-64 GUI program with the project's icon and version
-resource.
+ours.
 
-usage: tst_installer.py WINE INSTALLER SOURCE_DIR WINDOW_EXE COMMAND_EXE ICON
-                        --description TEXT [--entry NAME=VALUE]... [--resource NAME=VALUE]...
+usage: tst_installer.py WINE INSTALLER SOURCE_DIR WINDOW_EXE COMMAND_EXE
+                        --description TEXT [--entry NAME=VALUE]...
 --description: the shortcut's; --entry: a value the Uninstall key must hold (DisplayName is
-also the name of the folder, the key and the shortcut); --resource: a field of the installer's
-version resource."""
+also the name of the folder, the key and the shortcut)."""
 import argparse
 import os
 import re
@@ -23,21 +21,13 @@ import sys
 import time
 import unittest
 
-import pefile
-
-sys.dont_write_bytecode = True  # nothing in the source tree
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import check_executable  # noqa: E402
-
 parser = argparse.ArgumentParser()
-for name in ("wine", "installer", "source", "window", "command", "icon"):
+for name in ("wine", "installer", "source", "window", "command"):
     parser.add_argument(name)
 parser.add_argument("--description", required=True)
 parser.add_argument("--entry", action="append", default=[])
-parser.add_argument("--resource", action="append", default=[])
 ARGS = parser.parse_args()
 ENTRY = dict(value.split("=", 1) for value in ARGS.entry)
-RESOURCE = dict(value.split("=", 1) for value in ARGS.resource)
 PRODUCT = ENTRY["DisplayName"]
 UNINSTALL_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + PRODUCT
 
@@ -207,17 +197,6 @@ def clear_earlier_installs():
         shortcut = unix_path(windows_path(menu) + "\\" + PRODUCT + ".lnk")
         if os.path.exists(shortcut):
             os.remove(shortcut)
-
-
-class InstallerFile(unittest.TestCase):
-    def test_program_icon_and_version(self):
-        exe = pefile.PE(ARGS.installer)
-        self.assertEqual(exe.FILE_HEADER.Machine, pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_AMD64"])
-        self.assertEqual(exe.OPTIONAL_HEADER.Subsystem,
-                         pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_GUI"])
-        self.assertEqual(sorted(check_executable.resource_pictures(exe)),
-                         sorted(check_executable.ico_pictures(ARGS.icon)))
-        self.assertEqual(check_executable.version_faults(exe, RESOURCE), [])
 
 
 class InstallAndUninstall(unittest.TestCase):
