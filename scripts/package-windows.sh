@@ -9,10 +9,6 @@ cd "$(dirname "$0")/.."
 
 build=build/windows
 cmake --preset windows >/dev/null
-if ! cmake --build --preset windows --target help | grep -q '^packages:'; then
-    echo "$0: this build has no NuveltStampwell.exe to package" >&2
-    exit 1
-fi
 cmake --build --preset windows --target packages
 for name in STAMPWELL_WINDOWS_INSTALLER STAMPWELL_WINDOWS_ZIP; do
     sed -n "s/^$name:INTERNAL=//p" "$build/CMakeCache.txt"
