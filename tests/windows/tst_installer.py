@@ -5,7 +5,8 @@ programs, the README and the licence in the known folder of the mode (or the one
 project's values, and nothing in the other mode's places; the installed stampwell.exe runs;
 installing again without saying the mode goes to the earlier install and replaces its files;
 the entry's quiet uninstall command removes every file, folder, shortcut and registry key of
-ours.
+ours; a window still running when it is uninstalled is left to Windows to delete, with its
+folder, when it next starts.
 
 usage: tst_installer.py WINE INSTALLER SOURCE_DIR WINDOW_EXE COMMAND_EXE
                         --description TEXT [--entry NAME=VALUE]...
@@ -127,8 +128,8 @@ def removed_at_restart():
     found = re.search(r"REG_MULTI_SZ {4}(.*)", queried.stdout.decode())
     # Pairs of (file, new name); an empty new name deletes the file.
     names = found.group(1).strip().split("\\0") if found else []
-    return {old.lower().removeprefix("\\??\\") for old, new in zip(names[::2], names[1::2])
-            if new == ""}
+    return {old.lower().removeprefix("\\??\\").rstrip("\\")
+            for old, new in zip(names[::2], names[1::2]) if new == ""}
 
 
 def shortcut_strings(path):
@@ -289,6 +290,48 @@ class InstallAndUninstall(unittest.TestCase):
                                                        temp, copies), [])
                 self.assertEqual(files_named_after_us() - named, set())
                 self.assertEqual(registry_mentions() - mentions, set())
+
+    def test_a_running_window_goes_when_windows_next_starts(self):
+        clear_earlier_installs()
+        switches, folder, hive, menu = CASES[0]
+        folder = windows_path(folder)
+        installed = wine(ARGS.installer, "/S", *switches)
+        self.assertEqual(installed.returncode, 0, installed.stderr)
+        unix_folder = unix_path(folder)
+        window = subprocess.Popen([ARGS.wine, os.path.join(unix_folder, "NuveltStampwell.exe")],
+                                  env=ENV, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        try:
+            self.assertTrue(window_shown(), "no window of the installed program")
+            started = start_quiet_uninstall(read_key(hive))
+            self.assertEqual(started.returncode, 0, started.stderr)
+            deadline = time.monotonic() + DEADLINE
+            while read_key(hive) is not None and time.monotonic() < deadline:
+                time.sleep(0.2)
+            self.assertIsNone(read_key(hive))
+            shortcut = windows_path(menu) + "\\" + PRODUCT + ".lnk"
+            self.assertFalse(os.path.exists(unix_path(shortcut)))
+            # What was not in use went at once; the program and its folder go at the restart.
+            self.assertEqual(os.listdir(unix_folder), ["NuveltStampwell.exe"])
+            pending = removed_at_restart()
+            self.assertIn((folder + "\\NuveltStampwell.exe").lower(), pending)
+            self.assertIn(folder.lower(), pending)
+        finally:
+            window.kill()
+            window.wait(timeout=60)
+            shutil.rmtree(unix_folder, ignore_errors=True)  # as the restart would
+
+
+def window_shown():
+    """Whether a top-level window named after the product shows within the deadline."""
+    deadline = time.monotonic() + DEADLINE
+    while time.monotonic() < deadline:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % PRODUCT],
+                               env=ENV, capture_output=True, timeout=30)
+        if found.stdout.strip():
+            return True
+        time.sleep(0.2)
+    return False
 
 
 if __name__ == "__main__":
