@@ -3,7 +3,8 @@
 README.txt and LICENSE.txt; the texts are the project's README and licence with CRLF line ends;
 the executables are the ones built, and check_executable.py finds no fault in stampwell.exe.
 
-usage: check_zip.py ZIP SOURCE_DIR WINDOW_EXE COMMAND_EXE [check_executable.py's arguments after EXE]"""
+usage: check_zip.py ZIP SOURCE_DIR WINDOW_EXE COMMAND_EXE [check_executable.py's arguments
+                                                          after EXE, for stampwell.exe]"""
 import os
 import subprocess
 import sys
