@@ -5,6 +5,8 @@
 #include <cmath>
 #include <commctrl.h>
 #include <cwctype>
+#include <initguid.h> // the accessibility GUIDs below are defined here
+#include <oleacc.h>
 
 namespace toolkit {
 
@@ -128,6 +130,22 @@ template <class Function> Function User32Function(const char *name)
         reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
 }
 
+// Gives window's accessible object the name a screen reader says (Dynamic Annotation, through
+// the accessibility support's COM server, so that nothing more is imported). Needs COM started
+// on this thread, which the application's Initialize does; without it the control keeps the
+// system's name.
+void AnnotateAccessibleName(HWND window, const String &name)
+{
+    IAccPropServices *services = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IAccPropServices, reinterpret_cast<void **>(&services))) ||
+        !services)
+        return;
+    services->SetHwndPropStr(window, DWORD(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
+                             Wide(name));
+    services->Release();
+}
+
 } // namespace
 
 int MulDiv(int a, int b, int c)
@@ -246,8 +264,12 @@ bool TControlPeer::SetProperty(const TPropertyDescription &property)
         return true;
     }
     if (name == "accessibleName") {
-        // The system's screen-reader support names a control from its own text, or from the
-        // label before it; windowless controls are drawn text a reader does not see.
+        // What a screen reader calls a control that shows no text of its own (the memo): a
+        // name given to the system's accessibility support for its window. Windowless
+        // controls are drawn text a reader does not see.
+        accessibleName = property.Text;
+        if (handle_)
+            AnnotateAccessibleName(handle_, accessibleName);
         return true;
     }
     return false;
@@ -443,9 +465,11 @@ void TFormPeer::Loaded()
             first = false;
         }
     }
-    if (TButtonPeer *button =
-            FindButton([](const TButtonPeer *b, char16_t) { return b->isDefault; }, 0))
-        SendMessageW(handle_, DM_SETDEFID, GetDlgCtrlID(button->Handle()), 0);
+    // The default button is the dialog manager's: Enter clicks it wherever the focus is not on
+    // a button. (The window is still hidden: no button is visible yet.)
+    for (const auto &control : controls_)
+        if (auto *button = dynamic_cast<TButtonPeer *>(control.get()); button && button->isDefault)
+            SendMessageW(handle_, DM_SETDEFID, GetDlgCtrlID(button->Handle()), 0);
     loaded_ = true;
     LayOut(PixelsPerInchOf(handle_)); // places the hints too
     if (form_->OnCreate)

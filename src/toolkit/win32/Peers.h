@@ -121,6 +121,7 @@ public:
 
     String name;
     String hint;
+    String accessibleName;
     int tabOrder = 1000;
     bool tabStop = true;
     int cursor = 0; // 0: none of its own (the arrow)

@@ -2,7 +2,7 @@
 # built from the same descriptions. Included by src/CMakeLists.txt for the Windows build.
 add_library(stampwell_toolkit STATIC
     toolkit/Accessible.h toolkit/win32/Accessible.cpp
-    toolkit/Application.h toolkit/win32/Application.cpp
+    toolkit/Application.h toolkit/Application.cpp toolkit/win32/Application.cpp
     toolkit/Classes.h toolkit/Classes.cpp
     toolkit/Clipboard.h toolkit/win32/Clipboard.cpp
     toolkit/Controls.h
