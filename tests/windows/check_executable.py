@@ -3,11 +3,13 @@
 C and C++ runtime are linked in), it is an x86-64 program of the given subsystem, and, given
 what to expect, its resources say it.
 
-usage: check_executable.py EXE [--gui] [--icon ICO] [--icon-group NAME ICO]
+usage: check_executable.py EXE [--gui] [--imports DLL,...] [--icon ICO] [--icon-group NAME ICO]
                            [--cursor NAME CUR XPM] [--string-block BLOCK]
                            [--fixed NAME=VALUE]... [--manifest] [NAME=VALUE ...]
 
 --gui             a program with windows rather than a console program
+--imports DLL,... exactly these DLLs are imported (in any case): nothing is loaded at start
+                  that the program does not use
 --icon ICO        the executable carries the pictures of the icon file ICO
 --icon-group NAME ICO
                   the icon group NAME is the icon file ICO: the same pictures, each of 256
@@ -38,6 +40,7 @@ import pefile
 SYSTEM_DLLS = {
     "kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "shell32.dll", "ole32.dll",
     "oleaut32.dll", "comctl32.dll", "comdlg32.dll", "uxtheme.dll", "dwmapi.dll", "shcore.dll",
+    "msimg32.dll",
     "uiautomationcore.dll", "bcrypt.dll", "ntdll.dll", "msvcrt.dll", "ws2_32.dll",
 }
 
@@ -294,6 +297,7 @@ def main():
     parser = argparse.ArgumentParser(usage=__doc__.split("\n\n")[1])
     parser.add_argument("exe")
     parser.add_argument("--gui", action="store_true")
+    parser.add_argument("--imports")
     parser.add_argument("--icon")
     parser.add_argument("--icon-group", nargs=2, metavar=("NAME", "ICO"))
     parser.add_argument("--cursor", nargs=3, metavar=("NAME", "CUR", "XPM"))
@@ -322,6 +326,10 @@ def main():
                and not dll.lower().startswith("api-ms-win-")]
     if foreign:
         faults.append("imports DLLs that are not Windows' own: " + ", ".join(foreign))
+    if args.imports is not None:
+        wanted = sorted(dll.lower() for dll in args.imports.split(","))
+        if sorted(dll.lower() for dll in imported) != wanted:
+            faults.append("imports %s, not %s" % (", ".join(imported), ", ".join(wanted)))
     if exe.FILE_HEADER.Machine != pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_AMD64"]:
         faults.append("not an x86-64 executable")
     subsystem = "IMAGE_SUBSYSTEM_WINDOWS_" + ("GUI" if args.gui else "CUI")

@@ -1,9 +1,12 @@
+#include "toolkit/FontStandIns.h"
 #include "toolkit/win32/Peers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <commctrl.h>
 #include <cwctype>
+#include <initguid.h> // the accessibility GUIDs below are defined here
+#include <oleacc.h>
 
 namespace toolkit {
 
@@ -49,27 +52,59 @@ RECT ScaledRect(const RECT &rect, int numerator, int denominator)
             MulDiv(rect.bottom, numerator, denominator)};
 }
 
+// Whether the system shows face itself, rather than a substitute of its own choosing.
+bool FaceInstalled(const std::wstring &face)
+{
+    static std::vector<std::pair<std::wstring, bool>> answers; // the answer does not change
+    for (const auto &[asked, installed] : answers)
+        if (asked == face)
+            return installed;
+    HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+    HDC dc = GetDC(nullptr);
+    const HGDIOBJ previous = SelectObject(dc, font);
+    wchar_t shown[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, shown);
+    SelectObject(dc, previous);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    const bool installed = _wcsicmp(shown, face.c_str()) == 0;
+    answers.emplace_back(face, installed);
+    return installed;
+}
+
+// The face the system shows for face: the face itself when installed; else its metric-compatible
+// stand-in where that is installed (under Wine, which offers the host's faces); else the face,
+// which the system then replaces as it sees fit.
+std::wstring InstalledFace(const std::wstring &face)
+{
+    if (FaceInstalled(face))
+        return face;
+    for (const TFontStandIn &entry : FontStandIns) {
+        const std::wstring family(entry.family.begin(), entry.family.end());
+        const std::wstring standIn(entry.standIn.begin(), entry.standIn.end());
+        if (_wcsicmp(family.c_str(), face.c_str()) == 0 && FaceInstalled(standIn))
+            return standIn;
+    }
+    return face;
+}
+
 HFONT MakeFont(const std::wstring &face, int pixels, int bold, int italic, int underline)
 {
     return CreateFontW(-std::max(1, pixels), 0, 0, 0, bold > 0 ? FW_BOLD : FW_NORMAL, italic > 0,
                        underline > 0, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                       face.c_str());
+                       InstalledFace(face).c_str());
 }
 
-// The height of "0" in font, as the descriptions' TextHeight measures it; and whether the
-// system showed the face asked for or a stand-in.
-int TextHeightOf(HFONT font, const std::wstring &face, bool *faceInstalled)
+// The height of "0" in font, as the descriptions' TextHeight measures it.
+int TextHeightOf(HFONT font)
 {
     HDC dc = GetDC(nullptr);
     const HGDIOBJ previous = SelectObject(dc, font);
     SIZE size{};
     GetTextExtentPoint32W(dc, L"0", 1, &size);
-    if (faceInstalled) {
-        wchar_t shown[LF_FACESIZE] = {};
-        GetTextFaceW(dc, LF_FACESIZE, shown);
-        *faceInstalled = _wcsicmp(shown, face.c_str()) == 0;
-    }
     SelectObject(dc, previous);
     ReleaseDC(nullptr, dc);
     return size.cy;
@@ -93,6 +128,22 @@ template <class Function> Function User32Function(const char *name)
 {
     return reinterpret_cast<Function>(
         reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+// Gives window's accessible object the name a screen reader says (Dynamic Annotation, through
+// the accessibility support's COM server, so that nothing more is imported). Needs COM started
+// on this thread, which the application's Initialize does; without it the control keeps the
+// system's name.
+void AnnotateAccessibleName(HWND window, const String &name)
+{
+    IAccPropServices *services = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IAccPropServices, reinterpret_cast<void **>(&services))) ||
+        !services)
+        return;
+    services->SetHwndPropStr(window, DWORD(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
+                             Wide(name));
+    services->Release();
 }
 
 } // namespace
@@ -162,6 +213,12 @@ LRESULT TControlPeer::Message(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_SETFOCUS)
         form_->ScrollIntoView(this);
+    // A screen reader asks the window for its accessible object: the name goes there first.
+    // Nothing of the accessibility support is loaded while no reader asks.
+    if (message == WM_GETOBJECT && !accessibleName.empty() && !nameAnnotated_) {
+        nameAnnotated_ = true;
+        AnnotateAccessibleName(handle_, accessibleName);
+    }
     return SystemMessage(message, wParam, lParam);
 }
 
@@ -213,8 +270,11 @@ bool TControlPeer::SetProperty(const TPropertyDescription &property)
         return true;
     }
     if (name == "accessibleName") {
-        // The system's screen-reader support names a control from its own text, or from the
-        // label before it; windowless controls are drawn text a reader does not see.
+        // What a screen reader calls a control that shows no text of its own (the memo): a
+        // name given to the system's accessibility support for its window, the first time a
+        // reader asks for it (Message). Windowless controls are drawn text a reader does not
+        // see.
+        accessibleName = property.Text;
         return true;
     }
     return false;
@@ -304,17 +364,6 @@ TFormPeer::TFormPeer(TForm *form) : form_(form)
     SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure));
     pixelsPerInch_ = PixelsPerInchOf(handle_);
-
-    toolTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_,
-                               nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (toolTip_) {
-        SendMessageW(toolTip_, TTM_SETDELAYTIME, TTDT_INITIAL, HintShowPause);
-        SendMessageW(toolTip_, TTM_SETDELAYTIME, TTDT_RESHOW, 0);
-        SendMessageW(toolTip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, HintHidePause);
-        // Lines of a hint stand on lines of their own.
-        SendMessageW(toolTip_, TTM_SETMAXTIPWIDTH, 0, 1000);
-    }
 }
 
 TFormPeer::~TFormPeer()
@@ -410,15 +459,13 @@ void TFormPeer::Loaded()
             first = false;
         }
     }
-    if (TButtonPeer *button =
-            FindButton([](const TButtonPeer *b, char16_t) { return b->isDefault; }, 0))
-        SendMessageW(handle_, DM_SETDEFID, GetDlgCtrlID(button->Handle()), 0);
+    // The default button is the dialog manager's: Enter clicks it wherever the focus is not on
+    // a button. (The window is still hidden: no button is visible yet.)
     for (const auto &control : controls_)
-        if (!control->hint.empty())
-            ShowHint(control.get());
-
-    LayOut(PixelsPerInchOf(handle_));
+        if (auto *button = dynamic_cast<TButtonPeer *>(control.get()); button && button->isDefault)
+            SendMessageW(handle_, DM_SETDEFID, GetDlgCtrlID(button->Handle()), 0);
     loaded_ = true;
+    LayOut(PixelsPerInchOf(handle_)); // places the hints too
     if (form_->OnCreate)
         Deliver([this] { form_->OnCreate(form_); });
 }
@@ -436,16 +483,15 @@ void TFormPeer::LayOut(int pixelsPerInch)
         DeleteObject(font_);
     font_ = font;
     SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    const int textHeight = TextHeightOf(font_, fontFace_, nullptr);
+    const int textHeight = TextHeightOf(font_);
     // The stored text height belongs to the face the window was laid out with; a stand-in
     // face is measured at the design size instead, so that at the description's own pixels
     // per inch no control moves.
     HFONT designFont = MakeFont(fontFace_, designPixels, fontBold_, fontItalic_, fontUnderline_);
-    bool faceInstalled = false;
-    const int measured = TextHeightOf(designFont, fontFace_, &faceInstalled);
+    const int measured = TextHeightOf(designFont);
     DeleteObject(designFont);
     const int designTextHeight =
-        faceInstalled && designTextHeight_ > 0 ? designTextHeight_ : measured;
+        FaceInstalled(fontFace_) && designTextHeight_ > 0 ? designTextHeight_ : measured;
 
     for (const auto &control : controls_) {
         if (control->HasOwnFont()) {
@@ -716,8 +762,22 @@ void TFormPeer::ControlMoved(TControlPeer *control, const RECT &before)
 
 void TFormPeer::ShowHint(TControlPeer *control)
 {
-    if (!toolTip_ || !loaded_)
+    if (!loaded_ || (!toolTip_ && control->hint.empty()))
         return;
+    if (!toolTip_) {
+        // Made when the first hint is: a window without hints has no tool-tip.
+        toolTip_ =
+            CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_,
+                            nullptr, GetModuleHandleW(nullptr), nullptr);
+        if (!toolTip_)
+            return;
+        SendMessageW(toolTip_, TTM_SETDELAYTIME, TTDT_INITIAL, HintShowPause);
+        SendMessageW(toolTip_, TTM_SETDELAYTIME, TTDT_RESHOW, 0);
+        SendMessageW(toolTip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, HintHidePause);
+        // Lines of a hint stand on lines of their own.
+        SendMessageW(toolTip_, TTM_SETMAXTIPWIDTH, 0, 1000);
+    }
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof(tool);
     tool.hwnd = control->Handle() ? handle_ : control->Surface();
@@ -837,6 +897,11 @@ LRESULT TFormPeer::Message(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         Close();
         return 0;
+    case WM_ENDSESSION:
+        // The user logs off or the system shuts down: the loop ends, and the program with it.
+        if (wParam && Application)
+            Application->Terminate();
+        return 0;
     case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(handle_, &paint);
@@ -865,8 +930,6 @@ LRESULT TFormPeer::Message(UINT message, WPARAM wParam, LPARAM lParam)
         UpdateScrollBars();
         return 0;
     }
-    case WM_CTLCOLORSTATIC:
-        break;
     default:
         break;
     }

@@ -128,7 +128,7 @@ void TBitBtnPeer::ShowGlyph(int pixelsPerInch)
         const HGDIOBJ oldFrom = SelectObject(from, picture->bitmap);
         const HGDIOBJ oldTo = SelectObject(to, scaled);
         const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        AlphaBlend(to, 0, 0, width, height, from, 0, 0, picture->width, picture->height, blend);
+        GdiAlphaBlend(to, 0, 0, width, height, from, 0, 0, picture->width, picture->height, blend);
         SelectObject(from, oldFrom);
         SelectObject(to, oldTo);
         DeleteDC(from);
@@ -139,10 +139,25 @@ void TBitBtnPeer::ShowGlyph(int pixelsPerInch)
     ImageList_Add(images, bitmap, nullptr);
     if (scaled)
         DeleteObject(scaled);
+    // The pair is centred: the glyph starts at half of what the pair leaves free, the caption
+    // follows it, left-aligned.
+    const int spacing = MulDiv(4, pixelsPerInch, 96);
+    String caption;
+    for (const char16_t c : Caption())
+        if (c != u'&')
+            caption += c;
+    SIZE text{};
+    HDC dc = GetDC(handle_);
+    const HGDIOBJ previousFont = SelectObject(dc, Font());
+    GetTextExtentPoint32W(dc, Wide(caption), int(caption.size()), &text);
+    SelectObject(dc, previousFont);
+    ReleaseDC(handle_, dc);
+    const int free = (bounds_.right - bounds_.left) - (width + spacing + text.cx);
     BUTTON_IMAGELIST list{};
     list.himl = images;
-    list.margin = {0, 0, MulDiv(4, pixelsPerInch, 96), 0};
+    list.margin = {std::max(0, free / 2), 0, spacing, 0};
     list.uAlign = BUTTON_IMAGELIST_ALIGN_LEFT;
+    SetWindowLongPtrW(handle_, GWL_STYLE, GetWindowLongPtrW(handle_, GWL_STYLE) | BS_LEFT);
     Button_SetImageList(handle_, &list);
     if (images_)
         ImageList_Destroy(images_);
@@ -219,12 +234,25 @@ TMemoPeer::TMemoPeer(TFormPeer *form, TControlPeer *parent) : TControlPeer(form,
 LRESULT TMemoPeer::Message(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_GETDLGCODE:
+        // The dialog manager selects the whole text of an edit that the keys give the focus
+        // to, so that typing replaces it; the memo keeps its caret and selection instead.
+        return SystemMessage(message, wParam, lParam) & ~LRESULT(DLGC_HASSETSEL);
     case WM_KEYDOWN:
     case WM_CHAR:
         // Esc in the memo is the memo's, and the edit does nothing with it; the system's edit
         // would close the dialog it sits in.
         if (wParam == VK_ESCAPE)
             return 0;
+        break;
+    case WM_KEYUP:
+        // The Menu key asks for the menu at the caret. Windows turns its release into
+        // WM_CONTEXTMENU only in DefWindowProc of a window that passes it on; the memo asks
+        // itself, so that the key works however the release arrives.
+        if (wParam == VK_APPS) {
+            SendMessageW(handle_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(handle_), -1);
+            return 0;
+        }
         break;
     case WM_CONTEXTMENU: {
         const bool fromKeyboard = lParam == -1;
