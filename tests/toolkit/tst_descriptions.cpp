@@ -92,6 +92,24 @@ TEST(Descriptions, ControlsTakeANewNameAndPlace)
     EXPECT_EQ(driver::Parent(*button), form.Find<TPanel>(u"Panel1"));
 }
 
+// A label is clickable exactly while something handles its click.
+TEST(Descriptions, ALabelIsClickableWhileItsClickIsHandled)
+{
+    DescribedForm form({windowRows, nested});
+    auto *label = form.Find<TLabel>(u"LblDeeper");
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->Clickable());
+    label->Click(); // nothing handles it: nothing happens
+    TObject *sender = nullptr;
+    label->OnClick = [&sender](TObject *from) { sender = from; };
+    EXPECT_TRUE(label->Clickable());
+    label->Click();
+    EXPECT_EQ(sender, label);
+    label->SetCaption(u"Shorter");
+    EXPECT_EQ(label->Caption(), u"Shorter");
+    EXPECT_LT(driver::Bounds(*label).Width, 200) << "sized to its new text";
+}
+
 TEST(Descriptions, AnUnknownClassIsRefusedByName)
 {
     const TPropertyDescription rows[] = {Geometry(8, 8, 100, 100)};
