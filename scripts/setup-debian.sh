@@ -55,6 +55,9 @@ packages=(
     # (windres), Wine to run it in the tests (wine64: 64-bit programs only), makensis, and
     # pefile, which reads the executable's imports and version resource
     g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis python3-pefile
+    # GoogleTest's sources: the project builds it itself, with the cross compiler for the
+    # Windows test programs (no Windows build of it is packaged) and the host's for Linux
+    googletest
 )
 
 missing=()

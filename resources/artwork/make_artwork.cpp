@@ -1,5 +1,5 @@
 // Draws Stampwell's pictures (application icon, About picture, New button glyph and hand cursor)
-// from geometry and writes them as XPM files.
+// from geometry and writes them as XPM files, and for Windows as icon and cursor files.
 //
 // Usage: make_artwork <output directory>
 //
@@ -781,34 +781,115 @@ std::string toPng(const QImage &image)
     return bytes.toStdString();
 }
 
-// Windows' icon file: the given PNG pictures (square, 256 pixels at most) in one ICO
-// container, as Windows since Vista reads it; the program icon of stampwell.exe.
-std::string toIco(const std::vector<std::pair<int, std::string>> &pngs)
+// Little-endian numbers, as every Windows file format here wants them.
+void put(std::string &out, std::uint32_t value, int bytes)
 {
-    std::string ico;
-    const auto put = [&ico](std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            ico += char((value >> (8 * i)) & 0xFF); // little-endian
-    };
-    put(0, 2);                          // reserved
-    put(1, 2);                          // an icon, not a cursor
-    put(std::uint32_t(pngs.size()), 2); // how many pictures
-    std::uint32_t offset = 6 + 16 * std::uint32_t(pngs.size());
-    for (const auto &[size, png] : pngs) {
-        require(size >= 1 && size <= 256, "an icon picture is 1 to 256 pixels wide");
-        put(size == 256 ? 0 : std::uint32_t(size), 1); // width, 0 meaning 256
-        put(size == 256 ? 0 : std::uint32_t(size), 1); // height
-        put(0, 1);                                     // no palette
-        put(0, 1);                                     // reserved
-        put(1, 2);                                     // colour planes
-        put(32, 2);                                    // bits per pixel
-        put(std::uint32_t(png.size()), 4);
-        put(offset, 4);
-        offset += std::uint32_t(png.size());
+    for (int i = 0; i < bytes; ++i)
+        out += char((value >> (8 * i)) & 0xFF);
+}
+
+// One picture of a Windows icon or cursor file: its directory entry's fields and its bytes.
+struct IconEntry {
+    int width;
+    int height;
+    std::uint32_t colourCount;  // 0 for 256 colours or more
+    std::uint32_t planesOrHotX; // icons: colour planes; cursors: the hotspot's x
+    std::uint32_t bitsOrHotY;   // icons: bits per pixel; cursors: the hotspot's y
+    std::string data;
+};
+
+// Windows' icon (type 1) or cursor (type 2) file: the pictures (256 pixels wide at most) in
+// one container, each entry pointing at its bytes.
+std::string toIconFile(int type, const std::vector<IconEntry> &entries)
+{
+    std::string file;
+    put(file, 0, 2); // reserved
+    put(file, std::uint32_t(type), 2);
+    put(file, std::uint32_t(entries.size()), 2);
+    std::uint32_t offset = 6 + 16 * std::uint32_t(entries.size());
+    for (const IconEntry &e : entries) {
+        require(e.width >= 1 && e.width <= 256 && e.height >= 1 && e.height <= 256,
+                "an icon picture is 1 to 256 pixels wide and high");
+        put(file, e.width == 256 ? 0 : std::uint32_t(e.width), 1); // 0 meaning 256
+        put(file, e.height == 256 ? 0 : std::uint32_t(e.height), 1);
+        put(file, e.colourCount, 1);
+        put(file, 0, 1); // reserved
+        put(file, e.planesOrHotX, 2);
+        put(file, e.bitsOrHotY, 2);
+        put(file, std::uint32_t(e.data.size()), 4);
+        put(file, offset, 4);
+        offset += std::uint32_t(e.data.size());
     }
+    for (const IconEntry &e : entries)
+        file += e.data;
+    return file;
+}
+
+// The given PNG pictures (square) as icon entries of 32 bits per pixel, as Windows since Vista
+// reads them.
+std::vector<IconEntry> pngEntries(const std::vector<std::pair<int, std::string>> &pngs)
+{
+    std::vector<IconEntry> entries;
     for (const auto &[size, png] : pngs)
-        ico += png;
-    return ico;
+        entries.push_back({size, size, 0, 1, 32, png});
+    return entries;
+}
+
+// A picture as every version of Windows reads an icon or cursor: a device-independent bitmap
+// of 256 colours (8 bits per pixel and a full palette), rows bottom-up, followed by its mask of
+// one bit per pixel (1: see-through), which is why the header gives twice the height.
+// See-through pixels are palette entry 0, black, which leaves the screen under the mask as it
+// was.
+std::string toMaskedBitmap(const Picture &pic)
+{
+    constexpr Rgb black{};
+    std::vector<Rgb> palette{black};
+    for (const Rgb &c : pic.colours())
+        if (c != black)
+            palette.push_back(c);
+    require(palette.size() <= 256, "a picture of 256 colours has more");
+    std::map<Rgb, std::uint32_t> index;
+    for (std::uint32_t i = 0; i < palette.size(); ++i)
+        index.emplace(palette[i], i);
+    palette.resize(256, black);
+
+    const int w = pic.width();
+    const int h = pic.height();
+    const int colourStride = (w + 3) / 4 * 4; // rows padded to 32 bits
+    const int maskStride = (w + 31) / 32 * 4;
+    std::string dib;
+    put(dib, 40, 4); // size of this header
+    put(dib, std::uint32_t(w), 4);
+    put(dib, std::uint32_t(2 * h), 4); // the colours, then the mask
+    put(dib, 1, 2);                    // planes
+    put(dib, 8, 2);                    // bits per pixel
+    put(dib, 0, 4);                    // not compressed
+    put(dib, std::uint32_t((colourStride + maskStride) * h), 4);
+    put(dib, 0, 4); // no preferred resolution
+    put(dib, 0, 4);
+    put(dib, 0, 4); // palette entries: all 256
+    put(dib, 0, 4); // all of them matter
+    for (const Rgb &c : palette) {
+        dib += char(c.b);
+        dib += char(c.g);
+        dib += char(c.r);
+        dib += char(0);
+    }
+    for (int y = h - 1; y >= 0; --y) {
+        std::string row(std::size_t(colourStride), '\0');
+        for (int x = 0; x < w; ++x)
+            if (const auto &px = pic.at(x, y))
+                row[std::size_t(x)] = char(index.at(*px));
+        dib += row;
+    }
+    for (int y = h - 1; y >= 0; --y) {
+        std::string row(std::size_t(maskStride), '\0');
+        for (int x = 0; x < w; ++x)
+            if (!pic.at(x, y))
+                row[std::size_t(x / 8)] = char(row[std::size_t(x / 8)] | (0x80 >> (x % 8)));
+        dib += row;
+    }
+    return dib;
 }
 
 // A large icon with smooth edges: the picture drawn at `factor` times its size, each block of
@@ -1050,7 +1131,15 @@ int main(int argc, char **argv)
         for (const auto &entry : pngs)
             if (entry.first == 16 || entry.first == 32 || entry.first == 48 || entry.first == 256)
                 icoPngs.push_back(entry);
-        write(dir, "MAINICON.ico", toIco(icoPngs));
+        write(dir, "stampwell.ico", toIconFile(1, pngEntries(icoPngs)));
+
+        // The window's icon group and cursor on Windows: the 16 and 32 pixel pictures of the
+        // XPM files in 256 colours, each with its mask; the cursor with its hotspot.
+        write(dir, "MAINICON.ico",
+              toIconFile(1, {{16, 16, 0, 1, 8, toMaskedBitmap(icon16)},
+                             {32, 32, 0, 1, 8, toMaskedBitmap(icon32)}}));
+        write(dir, "CURSOR_1.cur",
+              toIconFile(2, {{32, 32, 0, kHotX, kHotY, toMaskedBitmap(cursor)}}));
     } catch (const std::exception &e) {
         std::cerr << "make_artwork: " << e.what() << '\n';
         return 1;

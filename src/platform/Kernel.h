@@ -19,8 +19,9 @@ struct MEMORYSTATUS {
 };
 static_assert(sizeof(MEMORYSTATUS) == 32, "MEMORYSTATUS must be 32 bytes with no gaps");
 
-// Fills *status from sysinfo(2). Never fails: if the kernel gives no answer every count
-// is 0 (dwLength is still set). A null status is ignored.
+// Fills *status from the system: sysinfo(2) on Linux, kernel32's GlobalMemoryStatus on
+// Windows (whose 64-bit figures are capped as above). Never fails: if the system gives no
+// answer every count is 0 (dwLength is still set). A null status is ignored.
 void GlobalMemoryStatus(MEMORYSTATUS *status);
 
 // A byte count as the 32-bit fields report it: bytes, or 0xFFFFFFFF when it does not fit.
