@@ -55,8 +55,11 @@ class Desktop:
 
     def probe(self, title, *args):
         """What window_probe.exe says about the visible top-level windows titled title."""
-        done = subprocess.run([self.wine, self.probe_program, title, *args], env=self.env,
-                              capture_output=True, timeout=60)
+        try:
+            done = subprocess.run([self.wine, self.probe_program, title, *args], env=self.env,
+                                  capture_output=True, timeout=60)
+        except subprocess.TimeoutExpired:
+            raise Timeout("window_probe %s did not answer within 60 s" % title)
         if done.returncode != 0:
             raise AssertionError("window_probe: status %d: %s" % (done.returncode, done.stderr))
         return json.loads(done.stdout)
