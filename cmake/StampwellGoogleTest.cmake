@@ -25,7 +25,12 @@ if(WIN32)
 endif()
 add_subdirectory(${STAMPWELL_GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest
                  EXCLUDE_FROM_ALL SYSTEM)
-# GoogleTest's own build names them GTest::*, as its installed package does.
+# GoogleTest's own build names them GTest::*, as its installed package does. It has no Qt in it.
+set_target_properties(gtest gtest_main gmock gmock_main PROPERTIES
+    AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+# GCC 12 sees a string copy in GoogleTest's own code (gtest.cc) overlapping where it cannot
+# (a known false alarm of -Wrestrict when optimising); the warning is not ours to act on.
+target_compile_options(gtest PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 
 if(WIN32)
     # The run's Wine prefix (made by the fixture wine_prefix, tests/windows) and what every

@@ -1,9 +1,12 @@
 #include "platform/Messages.h"
 
+#include "platform/SystemServices.h"
 #include "text/ErrnoText.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -48,9 +51,16 @@ std::size_t FormatMessage(HResult status, char *buffer, std::size_t size)
 {
     if (buffer == nullptr || size == 0)
         return 0;
-    const char *text = TextFor(status);
-    const std::size_t length = text != nullptr ? std::min(std::strlen(text), size - 1) : 0;
-    std::memcpy(buffer, text != nullptr ? text : "", length);
+    const char *ours = TextFor(status);
+    const std::string system = ours == nullptr ? detail::SystemStatusWords(status) : std::string();
+    const std::string_view text = ours != nullptr ? std::string_view(ours) : system;
+    std::size_t length = std::min(text.size(), size - 1);
+    // A shortened text ends on a whole character: no UTF-8 sequence is cut in two.
+    if (length < text.size()) {
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+            --length;
+    }
+    std::memcpy(buffer, text.data(), length);
     buffer[length] = '\0';
     return length;
 }

@@ -12,8 +12,9 @@ namespace platform {
 // system has no text for that status (buffer then holds an empty string). The table holds
 // our own sentence for each status the identifier services return; statuses made by
 // HResultFromErrno get the system's words for the errno (the C library's on Linux, the
-// system's message table on Windows). A null buffer or a size of 0 writes nothing and
-// returns 0.
+// system's message table on Windows); on Windows every other status gets its words from the
+// message table too. The text is UTF-8; one cut short by size ends on a whole character.
+// A null buffer or a size of 0 writes nothing and returns 0.
 std::size_t FormatMessage(HResult status, char *buffer, std::size_t size);
 
 } // namespace platform

@@ -6,11 +6,13 @@
 #include "identifiers/GuidForms.h"
 #include "platform/Com.h"
 #include "platform/Kernel.h"
+#include "platform/Messages.h"
 #include "platform/Shell.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -32,6 +34,7 @@ constexpr platform::HResult statusNullPointer = platform::E_POINTER;
 #include <objbase.h>
 #include <shellapi.h>
 // clang-format on
+#undef FormatMessage // windows.h's macro; platform::FormatMessage is meant below
 
 namespace {
 
@@ -212,6 +215,59 @@ TEST(Apartment, ThreadInTheMultithreadedApartmentIsRefused)
                   static_cast<platform::HResult>(RPC_E_CHANGED_MODE));
         ::CoUninitialize();
     });
+}
+
+// The message table's words for a status, through the narrow call (ASCII for the statuses
+// below), without the line end.
+std::string TableWords(HRESULT status)
+{
+    std::array<char, 512> words{};
+    const DWORD length =
+        ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                         static_cast<DWORD>(status), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+                         words.data(), static_cast<DWORD>(words.size()), nullptr);
+    std::string text(words.data(), length);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+TEST(Messages, SystemStatusesHaveTheMessageTablesWords)
+{
+    // Failures the system's calls report, beyond the statuses the program makes itself. Every
+    // system has words for the Win32 ones; Wine has none for some of COM's, which then get no
+    // text from us either.
+    const struct {
+        HRESULT status;
+        bool surelyWorded;
+    } statuses[] = {
+        {E_ACCESSDENIED, true},
+        {HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), true},
+        {RPC_E_CHANGED_MODE, false},
+        {CO_E_NOTINITIALIZED, false},
+    };
+    for (const auto &[status, surelyWorded] : statuses) {
+        const std::string expected = TableWords(status);
+        EXPECT_TRUE(!surelyWorded || !expected.empty()) << std::hex << status;
+        std::array<char, 256> buffer{};
+        const std::size_t length = platform::FormatMessage(status, buffer.data(), buffer.size());
+        EXPECT_EQ(std::string(buffer.data(), length), expected) << std::hex << status;
+        EXPECT_EQ(std::strlen(buffer.data()), length) << std::hex << status;
+
+        // Cut short to the buffer, and still terminated.
+        std::array<char, 8> small{};
+        const std::size_t cut = platform::FormatMessage(status, small.data(), small.size());
+        EXPECT_EQ(cut, std::min(expected.size(), small.size() - 1)) << std::hex << status;
+        EXPECT_EQ(std::string(small.data()), expected.substr(0, cut)) << std::hex << status;
+    }
+
+    // A status no table describes (a customer's code): nothing, and an empty string.
+    std::array<char, 16> buffer;
+    buffer.fill('x');
+    EXPECT_EQ(platform::FormatMessage(static_cast<platform::HResult>(0xA0051234), buffer.data(),
+                                      buffer.size()),
+              0u);
+    EXPECT_EQ(buffer[0], '\0');
 }
 
 MEMORYSTATUSEX SystemMemory()

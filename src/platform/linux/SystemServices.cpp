@@ -1,4 +1,4 @@
-// Linux: random bytes from getrandom(2).
+// Linux: random bytes from getrandom(2); no words for statuses beyond errno values.
 #include "platform/SystemServices.h"
 
 #include "platform/KernelRandom.h"
@@ -26,6 +26,11 @@ int FillFromKernel(void *buffer, std::size_t size, RandomRead read)
 int SystemEntropy(void *buffer, std::size_t size)
 {
     return FillFromKernel(buffer, size, &::getrandom);
+}
+
+std::string SystemStatusWords(std::int32_t)
+{
+    return {};
 }
 
 } // namespace platform::detail

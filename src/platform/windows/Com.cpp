@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <iterator>
 // clang-format off
 #include <windows.h>
 #include <objbase.h>

@@ -1,5 +1,8 @@
-// Windows: random bytes from the system-preferred generator of CNG (BCryptGenRandom).
+// Windows: random bytes from the system-preferred generator of CNG (BCryptGenRandom), and the
+// words of the system's message table.
 #include "platform/SystemServices.h"
+
+#include "text/windows/SystemErrors.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +26,11 @@ int SystemEntropy(void *buffer, std::size_t size)
         size -= piece;
     }
     return 0;
+}
+
+std::string SystemStatusWords(std::int32_t status)
+{
+    return text::windows::SystemErrorWords(static_cast<std::uint32_t>(status));
 }
 
 } // namespace platform::detail

@@ -1,6 +1,7 @@
 #include "toolkit/qt/Forms.h"
 
 #include "toolkit/Application.h"
+#include "toolkit/FontStandIns.h"
 #include "toolkit/qt/Application.h"
 #include "toolkit/qt/Controls.h"
 #include "toolkit/qt/Dialogs.h"
@@ -115,12 +116,6 @@ int MulDiv(int a, int b, int c)
 
 QString StandInFamily(const QString &family)
 {
-    static const QList<QPair<QString, QString>> standIns = {
-        {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("Arial"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")},
-        {QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")},
-    };
     // Asking fontconfig whether a face is installed costs more than building a window, and
     // the answer does not change while the program runs.
     static QHash<QString, QString> answers;
@@ -128,9 +123,9 @@ QString StandInFamily(const QString &family)
         return *known;
     QString standIn = family;
     if (!QFontDatabase::hasFamily(family))
-        for (const auto &[original, face] : standIns)
-            if (family.compare(original, Qt::CaseInsensitive) == 0)
-                standIn = face;
+        for (const TFontStandIn &entry : FontStandIns)
+            if (family.compare(QStringView(entry.family), Qt::CaseInsensitive) == 0)
+                standIn = QStringView(entry.standIn).toString();
     answers.insert(family, standIn);
     return standIn;
 }

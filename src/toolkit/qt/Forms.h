@@ -74,9 +74,8 @@ TForm *FormOf(QWidget *window);
 // The control that widget shows; null for a widget that is no toolkit control.
 TControl *ControlOf(QWidget *widget);
 
-// The installed face that stands in for family: the family itself when installed, else a
-// metric-compatible face ("MS Sans Serif" and "Arial" -> "Liberation Sans", "Times New
-// Roman" -> "Liberation Serif", "Verdana" -> "DejaVu Sans").
+// The installed face that stands in for family: the family itself when installed, else its
+// metric-compatible stand-in (toolkit/FontStandIns.h).
 QString StandInFamily(const QString &family);
 
 // Converts the fonts of a description (faces, and point sizes at the description's

@@ -4,8 +4,9 @@
 // notification event (Windows 10 1709 and later), which Narrator and NVDA speak. It is looked
 // up at run time, so the program still starts where uiautomationcore.dll or the call is missing.
 //
-// Wine (8.0) has uiautomationcore.dll, but no screen reader listens: UiaClientsAreListening
-// answers no there, so nothing is raised, and the event itself could only be tried on Windows.
+// Wine 8.0's uiautomationcore.dll has UiaHostProviderFromHwnd and UiaClientsAreListening but no
+// UiaRaiseNotificationEvent, so under Wine nothing is raised; the event itself can only be
+// heard on Windows.
 #include "toolkit/Accessible.h"
 
 #include "toolkit/win32/Peers.h"

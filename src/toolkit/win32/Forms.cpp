@@ -1,3 +1,4 @@
+#include "toolkit/FontStandIns.h"
 #include "toolkit/win32/Peers.h"
 
 #include <algorithm>
@@ -49,27 +50,59 @@ RECT ScaledRect(const RECT &rect, int numerator, int denominator)
             MulDiv(rect.bottom, numerator, denominator)};
 }
 
+// Whether the system shows face itself, rather than a substitute of its own choosing.
+bool FaceInstalled(const std::wstring &face)
+{
+    static std::vector<std::pair<std::wstring, bool>> answers; // the answer does not change
+    for (const auto &[asked, installed] : answers)
+        if (asked == face)
+            return installed;
+    HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+    HDC dc = GetDC(nullptr);
+    const HGDIOBJ previous = SelectObject(dc, font);
+    wchar_t shown[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, shown);
+    SelectObject(dc, previous);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    const bool installed = _wcsicmp(shown, face.c_str()) == 0;
+    answers.emplace_back(face, installed);
+    return installed;
+}
+
+// The face the system shows for face: the face itself when installed; else its metric-compatible
+// stand-in where that is installed (under Wine, which offers the host's faces); else the face,
+// which the system then replaces as it sees fit.
+std::wstring InstalledFace(const std::wstring &face)
+{
+    if (FaceInstalled(face))
+        return face;
+    for (const TFontStandIn &entry : FontStandIns) {
+        const std::wstring family(entry.family.begin(), entry.family.end());
+        const std::wstring standIn(entry.standIn.begin(), entry.standIn.end());
+        if (_wcsicmp(family.c_str(), face.c_str()) == 0 && FaceInstalled(standIn))
+            return standIn;
+    }
+    return face;
+}
+
 HFONT MakeFont(const std::wstring &face, int pixels, int bold, int italic, int underline)
 {
     return CreateFontW(-std::max(1, pixels), 0, 0, 0, bold > 0 ? FW_BOLD : FW_NORMAL, italic > 0,
                        underline > 0, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                       face.c_str());
+                       InstalledFace(face).c_str());
 }
 
-// The height of "0" in font, as the descriptions' TextHeight measures it; and whether the
-// system showed the face asked for or a stand-in.
-int TextHeightOf(HFONT font, const std::wstring &face, bool *faceInstalled)
+// The height of "0" in font, as the descriptions' TextHeight measures it.
+int TextHeightOf(HFONT font)
 {
     HDC dc = GetDC(nullptr);
     const HGDIOBJ previous = SelectObject(dc, font);
     SIZE size{};
     GetTextExtentPoint32W(dc, L"0", 1, &size);
-    if (faceInstalled) {
-        wchar_t shown[LF_FACESIZE] = {};
-        GetTextFaceW(dc, LF_FACESIZE, shown);
-        *faceInstalled = _wcsicmp(shown, face.c_str()) == 0;
-    }
     SelectObject(dc, previous);
     ReleaseDC(nullptr, dc);
     return size.cy;
@@ -413,12 +446,8 @@ void TFormPeer::Loaded()
     if (TButtonPeer *button =
             FindButton([](const TButtonPeer *b, char16_t) { return b->isDefault; }, 0))
         SendMessageW(handle_, DM_SETDEFID, GetDlgCtrlID(button->Handle()), 0);
-    for (const auto &control : controls_)
-        if (!control->hint.empty())
-            ShowHint(control.get());
-
-    LayOut(PixelsPerInchOf(handle_));
     loaded_ = true;
+    LayOut(PixelsPerInchOf(handle_)); // places the hints too
     if (form_->OnCreate)
         Deliver([this] { form_->OnCreate(form_); });
 }
@@ -436,16 +465,15 @@ void TFormPeer::LayOut(int pixelsPerInch)
         DeleteObject(font_);
     font_ = font;
     SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    const int textHeight = TextHeightOf(font_, fontFace_, nullptr);
+    const int textHeight = TextHeightOf(font_);
     // The stored text height belongs to the face the window was laid out with; a stand-in
     // face is measured at the design size instead, so that at the description's own pixels
     // per inch no control moves.
     HFONT designFont = MakeFont(fontFace_, designPixels, fontBold_, fontItalic_, fontUnderline_);
-    bool faceInstalled = false;
-    const int measured = TextHeightOf(designFont, fontFace_, &faceInstalled);
+    const int measured = TextHeightOf(designFont);
     DeleteObject(designFont);
     const int designTextHeight =
-        faceInstalled && designTextHeight_ > 0 ? designTextHeight_ : measured;
+        FaceInstalled(fontFace_) && designTextHeight_ > 0 ? designTextHeight_ : measured;
 
     for (const auto &control : controls_) {
         if (control->HasOwnFont()) {
@@ -837,6 +865,11 @@ LRESULT TFormPeer::Message(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         Close();
         return 0;
+    case WM_ENDSESSION:
+        // The user logs off or the system shuts down: the loop ends, and the program with it.
+        if (wParam && Application)
+            Application->Terminate();
+        return 0;
     case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(handle_, &paint);
@@ -865,8 +898,6 @@ LRESULT TFormPeer::Message(UINT message, WPARAM wParam, LPARAM lParam)
         UpdateScrollBars();
         return 0;
     }
-    case WM_CTLCOLORSTATIC:
-        break;
     default:
         break;
     }

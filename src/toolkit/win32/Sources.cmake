@@ -9,6 +9,7 @@ add_library(stampwell_toolkit STATIC
     toolkit/Descriptions.h toolkit/win32/Descriptions.cpp
     toolkit/Exceptions.h toolkit/Exceptions.cpp
     toolkit/ExtCtrls.h toolkit/win32/ExtCtrls.cpp
+    toolkit/FontStandIns.h
     toolkit/Forms.h toolkit/win32/Forms.cpp
     toolkit/Menus.h toolkit/win32/Menus.cpp
     toolkit/Resources.h toolkit/win32/Resources.cpp toolkit/ResourceTable.h
