@@ -118,9 +118,12 @@ class MainWindow(WindowTest):
         self.assertEqual(main["outer"][2:], [362, 132])
         self.assertTrue(centred(main["outer"], seen["screen"]), (main["outer"], seen["screen"]))
         self.assertEqual(list(DESKTOP.x11_geometry(main["x11"])), main["client"])
-        client_left, client_top = main["client"][:2]
-        self.assertGreater(client_top, main["outer"][1])  # a caption above the client area
-        self.assertGreater(client_left, main["outer"][0] - 1)
+        # The client area inside the outer rectangle, under a caption.
+        left, top, width, height = main["outer"]
+        client_left, client_top, client_width, client_height = main["client"]
+        self.assertGreater(client_top, top)
+        self.assertTrue(left <= client_left and client_left + client_width <= left + width and
+                        client_top + client_height <= top + height, (main["outer"], main["client"]))
         # The controls at their places in the client area, the memo empty.
         for name, rect in ((NEW, [8, 8, 75, 25]), (ABOUT_BUTTON, [8, 40, 75, 25]),
                            (CLOSE, [8, 72, 75, 25]), (MEMO, [88, 8, 257, 90])):
@@ -179,16 +182,31 @@ class MainWindow(WindowTest):
             self.wait_focus(expected)
         self.assertEqual(self.memo(), "")
 
-    def test_ctrl_c_with_nothing_selected_copies_the_newest_identifier(self):
-        self.start()
-        DESKTOP.key("alt+n")
-        DESKTOP.key("alt+n")
-        memo = self.wait_memo(r"(%s\r\n){2}" % IDENTIFIER, "two identifiers")
-        newest = memo.split("\r\n")[1]
-        DESKTOP.key("ctrl+c")
-        wait_for(lambda: DESKTOP.clipboard() == newest, "the newest identifier on the clipboard")
-        self.assertEqual(self.memo(), memo)
-        self.assertEqual(focused(self.look()), NEW)
+    COPIES = [
+        # (focus on, keys after two presses of Alt+N, what Ctrl+C copies of the two lines)
+        (NEW, [], lambda lines: lines[1]),
+        (ABOUT_BUTTON, [], lambda lines: lines[1]),
+        (MEMO, [], lambda lines: lines[1]),  # the caret after the newest
+        (MEMO, ["ctrl+Home"], lambda lines: lines[0]),  # the last one at or above the caret
+        (MEMO, ["ctrl+Home"] + ["shift+Right"] * 9, lambda lines: lines[0][:9]),  # selected
+    ]
+
+    def test_ctrl_c_copies_the_newest_identifier_or_the_selection(self):
+        for focus, keys, copied in self.COPIES:
+            with self.subTest(focus=focus, keys=keys):
+                self.start()
+                self.move_focus(focus)
+                DESKTOP.key("alt+n")
+                DESKTOP.key("alt+n")
+                memo = self.wait_memo(r"(%s\r\n){2}" % IDENTIFIER, "two identifiers")
+                expected = copied(memo.split("\r\n"))
+                if keys:
+                    DESKTOP.key(*keys)
+                DESKTOP.key("ctrl+c")
+                wait_for(lambda: DESKTOP.clipboard() == expected, "%r on the clipboard" % expected)
+                # Copying changes neither the memo nor the focus.
+                self.assertEqual(self.memo(), memo)
+                self.assertEqual(focused(self.look()), focus)
 
     CLOSINGS = [
         # (focus first on, the keys)

@@ -4,7 +4,9 @@
 //                        titled exactly TITLE, as the system sees it: its class, its X window
 //                        (under Wine), outer rectangle, client rectangle (screen coordinates),
 //                        whether it takes input, its owner's title, and its child windows in Z
-//                        order (class, text, rectangle, style, whether it has the focus)
+//                        order (class, text, rectangle, style, whether it has the focus), and
+//                        whether its thread answered (when not, the texts it did not give are
+//                        null)
 //   window_probe TITLE --find-text TEXT FACE PIXELS
 //                        where TEXT, drawn in the font FACE PIXELS high in the window text
 //                        colour, shows on the window's face (the button face colour) in the
@@ -14,6 +16,7 @@
 //                        text a window paints itself, which no child window holds.
 // The texts are read with WM_GETTEXT, as another process reads an edit control's text.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 #include <windows.h>
@@ -58,18 +61,19 @@ std::string Json(const RECT &r)
     return text;
 }
 
-// The window's text as its own window procedure gives it, with a time limit: a window that
-// hangs makes the answer empty, not the probe hang.
-std::wstring TextOf(HWND window)
+// The window's text as its own window procedure gives it, or nothing when the window's thread
+// does not answer within a second (busy starting, or hung): the probe never waits long.
+std::optional<std::wstring> TextOf(HWND window)
 {
+    constexpr UINT limitMs = 1000;
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
-        return {};
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, limitMs, &length))
+        return std::nullopt;
     std::wstring text(length + 1, L'\0');
     DWORD_PTR copied = 0;
     if (!SendMessageTimeoutW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()),
-                             SMTO_ABORTIFHUNG, 5000, &copied))
-        return {};
+                             SMTO_ABORTIFHUNG, limitMs, &copied))
+        return std::nullopt;
     text.resize(copied);
     return text;
 }
@@ -131,19 +135,22 @@ std::string Describe(HWND window)
                       ", \"children\": [";
     std::vector<HWND> children;
     EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&children));
+    bool answered = true; // once the window's thread has not answered, it is not asked again
     for (std::size_t i = 0; i < children.size(); ++i) {
+        const std::optional<std::wstring> text = answered ? TextOf(children[i]) : std::nullopt;
+        answered = answered && text;
         RECT r{};
         GetWindowRect(children[i], &r);
         MapWindowPoints(nullptr, window, reinterpret_cast<POINT *>(&r), 2);
         char style[32];
         std::snprintf(style, sizeof style, "%lu", GetWindowLongW(children[i], GWL_STYLE));
         out += std::string(i ? ", " : "") + "{\"class\": " + Json(ClassOf(children[i])) +
-               ", \"text\": " + Json(TextOf(children[i])) + ", \"rect\": " + Json(r) +
+               ", \"text\": " + (text ? Json(*text) : "null") + ", \"rect\": " + Json(r) +
                ", \"style\": " + style +
                ", \"visible\": " + (IsWindowVisible(children[i]) ? "true" : "false") +
                ", \"focused\": " + (thread.hwndFocus == children[i] ? "true" : "false") + "}";
     }
-    return out + "]}";
+    return out + "], \"answered\": " + (answered ? "true" : "false") + "}";
 }
 
 // A 32-bit top-down bitmap, and its pixels.

@@ -54,15 +54,22 @@ class Desktop:
                               timeout=30)
 
     def probe(self, title, *args):
-        """What window_probe.exe says about the visible top-level windows titled title."""
-        try:
-            done = subprocess.run([self.wine, self.probe_program, title, *args], env=self.env,
-                                  capture_output=True, timeout=60)
-        except subprocess.TimeoutExpired:
-            raise Timeout("window_probe %s did not answer within 60 s" % title)
-        if done.returncode != 0:
-            raise AssertionError("window_probe: status %d: %s" % (done.returncode, done.stderr))
-        return json.loads(done.stdout)
+        """What window_probe.exe says about the visible top-level windows titled title. Its
+        output goes to files, and the wait is for its end: a helper Wine starts on the way
+        (and keeps) would hold a pipe open long after the probe has ended."""
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            try:
+                done = subprocess.run([self.wine, self.probe_program, title, *args],
+                                      env=self.env, stdin=subprocess.DEVNULL, stdout=out,
+                                      stderr=err, timeout=60)
+            except subprocess.TimeoutExpired:
+                raise Timeout("window_probe %s did not end within 60 s" % title)
+            out.seek(0)
+            err.seek(0)
+            if done.returncode != 0:
+                raise AssertionError("window_probe: status %d: %s" % (done.returncode,
+                                                                       err.read()))
+            return json.loads(out.read())
 
     def find_text(self, title, text, face, pixels):
         """Where the window titled title shows text, drawn in its face colour and its text
@@ -154,11 +161,16 @@ class Program:
 
     def windows(self, title):
         """The program's visible top-level windows titled title, as window_probe describes
-        them, and the screen as the system sees it."""
-        seen = self.desktop.probe(title)
-        mine = self.x11_windows()
-        found = [dict(w, title=title) for w in seen["windows"] if w["x11"] in mine]
-        return found, seen
+        them, and the screen as the system sees it. Only a look at windows whose thread
+        answered counts: one that was busy (starting, say) is looked at again."""
+
+        def look():
+            seen = self.desktop.probe(title)
+            mine = self.x11_windows()
+            found = [dict(w, title=title) for w in seen["windows"] if w["x11"] in mine]
+            return (found, seen) if all(w["answered"] for w in found) else None
+
+        return wait_for(look, "the program's windows '%s' to answer" % title, WINDOW_SECONDS)
 
     def wait_window(self, title, seconds=REACTION_SECONDS, cls=None):
         """The program's window titled title (of the class cls, if given), once it shows; also
