@@ -40,7 +40,8 @@ import pefile
 SYSTEM_DLLS = {
     "kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "shell32.dll", "ole32.dll",
     "oleaut32.dll", "comctl32.dll", "comdlg32.dll", "uxtheme.dll", "dwmapi.dll", "shcore.dll",
-    "uiautomationcore.dll", "bcrypt.dll", "ntdll.dll", "msvcrt.dll", "ws2_32.dll", "msimg32.dll",
+    "msimg32.dll",
+    "uiautomationcore.dll", "bcrypt.dll", "ntdll.dll", "msvcrt.dll", "ws2_32.dll",
 }
 
 RT_CURSOR = pefile.RESOURCE_TYPE["RT_CURSOR"]

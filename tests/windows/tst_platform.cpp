@@ -1,8 +1,8 @@
 // The identifier, memory and shell services of the Windows build, which are the system's own
 // calls (ole32, kernel32, shell32), checked under Wine against what the program expects of
 // them: the registry text the rest of the program writes, identifiers of version 4, the
-// per-thread start-up's counting, memory figures capped to 32 bits, and a shell call that
-// opens mail links only.
+// per-thread start-up's counting, the message table's words for a status, memory figures
+// capped to 32 bits, and a shell call that opens mail links only.
 #include "identifiers/GuidForms.h"
 #include "platform/Com.h"
 #include "platform/Kernel.h"
@@ -11,9 +11,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -33,6 +37,7 @@ constexpr platform::HResult statusNullPointer = platform::E_POINTER;
 #include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
+#include <shlwapi.h>
 // clang-format on
 #undef FormatMessage // windows.h's macro; platform::FormatMessage is meant below
 
@@ -368,6 +373,134 @@ TEST(Shell, OpensNothingButMailLinks)
         ::ShellExecuteA(nullptr, "open", "cmd.exe", "/c exit", nullptr, SW_HIDE));
     EXPECT_GT(result, 32);
     EXPECT_GT(started.Count(), before);
+}
+
+// The mail program, as the shell finds it while the test runs: link_recorder.exe beside this
+// program, which writes the link it is given to a file. It is set for the user, as a user
+// would set it, and the setting removed afterwards; a user's own setting is never replaced.
+// Wine's registry does not lay the user's classes over the machine's, so there the machine's
+// command (Wine's browser) is replaced for the test instead, and put back afterwards.
+class RecordingMailProgram {
+public:
+    RecordingMailProgram()
+    {
+        std::wstring self(MAX_PATH, L'\0');
+        self.resize(::GetModuleFileNameW(nullptr, self.data(), MAX_PATH));
+        const std::wstring folder = self.substr(0, self.find_last_of(L'\\') + 1);
+        record = folder + L"mail-link.txt";
+        ::DeleteFileW(record.c_str());
+        command = L"\"" + folder + L"link_recorder.exe\" \"%1\" \"" + record + L"\"";
+
+        HKEY existing = nullptr;
+        if (::RegOpenKeyExW(HKEY_CURRENT_USER, userKey, 0, KEY_READ, &existing) == ERROR_SUCCESS) {
+            ::RegCloseKey(existing);
+            ADD_FAILURE() << "the user has a mail program of their own: not replacing it";
+            return;
+        }
+        HKEY open = nullptr;
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, userCommandKey, 0, nullptr, 0, KEY_WRITE, nullptr,
+                              &open, nullptr) != ERROR_SUCCESS)
+            return;
+        userSet = true;
+        SetCommand(open, command);
+        ::RegCloseKey(open);
+        if (InForce() || ::RegOpenKeyExW(HKEY_CLASSES_ROOT, machineCommandKey, 0,
+                                         KEY_READ | KEY_WRITE, &open) != ERROR_SUCCESS)
+            return;
+        std::wstring previous(2048, L'\0');
+        DWORD size = DWORD(previous.size() * sizeof(wchar_t));
+        DWORD type = 0;
+        if (::RegQueryValueExW(open, nullptr, nullptr, &type,
+                               reinterpret_cast<BYTE *>(previous.data()), &size) == ERROR_SUCCESS &&
+            (type == REG_SZ || type == REG_EXPAND_SZ)) {
+            previous.resize(std::wcslen(previous.c_str()));
+            machineCommand = previous;
+            machineType = type;
+            SetCommand(open, command);
+        }
+        ::RegCloseKey(open);
+    }
+    ~RecordingMailProgram()
+    {
+        if (userSet)
+            ::RegDeleteTreeW(HKEY_CURRENT_USER, userKey);
+        HKEY open = nullptr;
+        if (machineCommand && ::RegOpenKeyExW(HKEY_CLASSES_ROOT, machineCommandKey, 0, KEY_WRITE,
+                                              &open) == ERROR_SUCCESS) {
+            SetCommand(open, *machineCommand, machineType);
+            ::RegCloseKey(open);
+        }
+        ::DeleteFileW(record.c_str());
+    }
+
+    // Whether the shell now starts the recorder, and nothing else, for a mailto: link.
+    bool InForce() const
+    {
+        std::wstring found(2048, L'\0');
+        DWORD length = DWORD(found.size());
+        if (FAILED(::AssocQueryStringW(ASSOCF_NONE, ASSOCSTR_COMMAND, L"mailto", L"open",
+                                       found.data(), &length)))
+            return false;
+        found.resize(std::wcslen(found.c_str()));
+        return found == command;
+    }
+
+    // The link the recorder was given, once it has written it; nothing by the deadline.
+    std::optional<std::string> Link(std::chrono::seconds deadline) const
+    {
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        while (std::chrono::steady_clock::now() < end) {
+            std::ifstream file(record.c_str(), std::ios::binary);
+            if (file)
+                return std::string(std::istreambuf_iterator<char>(file), {});
+            ::Sleep(20);
+        }
+        return std::nullopt;
+    }
+
+    void Forget() const { ::DeleteFileW(record.c_str()); }
+
+private:
+    static void SetCommand(HKEY key, const std::wstring &text, DWORD type = REG_SZ)
+    {
+        ::RegSetValueExW(key, nullptr, 0, type, reinterpret_cast<const BYTE *>(text.c_str()),
+                         DWORD((text.size() + 1) * sizeof(wchar_t)));
+    }
+
+    static constexpr const wchar_t *userKey = L"Software\\Classes\\mailto";
+    static constexpr const wchar_t *userCommandKey =
+        L"Software\\Classes\\mailto\\shell\\open\\command";
+    static constexpr const wchar_t *machineCommandKey = L"mailto\\shell\\open\\command";
+    std::wstring record;
+    std::wstring command;
+    bool userSet = false;
+    std::optional<std::wstring> machineCommand;
+    DWORD machineType = REG_SZ;
+};
+
+TEST(Shell, HandsMailLinksToTheMailProgramEscaped)
+{
+    const RecordingMailProgram mail;
+    // Never start the system's own mail handler (under Wine, the host's browser).
+    ASSERT_TRUE(mail.InForce());
+    const struct {
+        const char *link;
+        const char *arrives;
+    } cases[] = {
+        // As the About window builds it.
+        {"mailto: stampwell@example.org?subject=NuveltStampwell",
+         "mailto: stampwell@example.org?subject=NuveltStampwell"},
+        {"MAILTO:someone@example.org", "MAILTO:someone@example.org"},
+        // UTF-8 and a line break as %XX escapes, not reinterpreted in a code page on the way.
+        {"mailto:someone@example.org?subject=Gr\xC3\xBC\xC3\x9F"
+         "e&body=one\r\ntwo",
+         "mailto:someone@example.org?subject=Gr%C3%BC%C3%9Fe&body=one%0D%0Atwo"},
+    };
+    for (const auto &[link, arrives] : cases) {
+        mail.Forget();
+        EXPECT_TRUE(platform::ShellExecuteA(link)) << link;
+        EXPECT_EQ(mail.Link(std::chrono::seconds(30)), std::optional<std::string>(arrives)) << link;
+    }
 }
 
 } // namespace

@@ -46,6 +46,13 @@ const toolkit::TPropertyDescription Memo1[] = {
     {"geometry", TValueKind::Rect, u"", {88, 8, 100, 90}},
     {"TabOrder", TValueKind::Number, u"", {3, -1, -1, -1}},
 };
+// Tab passes it by; the arrow keys reach it.
+const toolkit::TPropertyDescription Panel1[] = {
+    {"geometry", TValueKind::Rect, u"", {100, 140, 100, 20}},
+    {"BevelOuter", TValueKind::String, u"bvLowered", {-1, -1, -1, -1}},
+    {"TabOrder", TValueKind::Number, u"", {4, -1, -1, -1}},
+    {"TabStop", TValueKind::Bool, u"", {0, -1, -1, -1}},
+};
 const toolkit::TPropertyDescription Label1[] = {
     {"geometry", TValueKind::Rect, u"", {100, 120, 60, 13}},
     {"text", TValueKind::String, u"0 KB", {-1, -1, -1, -1}},
@@ -55,7 +62,7 @@ const toolkit::TPropertyDescription Label1[] = {
 const toolkit::TControlDescription controls[] = {
     {"TMemo", "Memo1", -1, Memo1},    {"TButton", "BtnCancel", -1, BtnCancel},
     {"TButton", "BtnOk", -1, BtnOk},  {"TButton", "BtnAbout", -1, BtnAbout},
-    {"TLabel", "Label1", -1, Label1},
+    {"TLabel", "Label1", -1, Label1}, {"TPanel", "Panel1", -1, Panel1},
 };
 
 class TestForm : public toolkit::TForm {
@@ -136,7 +143,13 @@ struct KeyCase {
 const KeyCase keyCases[] = {
     {"Tab moves in TabOrder", u"BtnOk", WM_KEYDOWN, VK_TAB, u"", u"BtnAbout"},
     {"Tab in the memo goes round to the first", u"Memo1", WM_KEYDOWN, VK_TAB, u"", u"BtnOk"},
-    {"Left on the first goes round to the memo", u"BtnOk", WM_KEYDOWN, VK_LEFT, u"", u"Memo1"},
+    {"Left on the first goes round to the last, a panel", u"BtnOk", WM_KEYDOWN, VK_LEFT, u"",
+     u"Panel1"},
+    {"Up on the panel goes back to the memo", u"Panel1", WM_KEYDOWN, VK_UP, u"", u"Memo1"},
+    {"Tab on the panel goes to the first", u"Panel1", WM_KEYDOWN, VK_TAB, u"", u"BtnOk"},
+    {"Enter on a panel clicks the default button", u"Panel1", WM_KEYDOWN, VK_RETURN, u"BtnOk",
+     u"Panel1"},
+    {"Esc on a panel clicks Cancel", u"Panel1", WM_KEYDOWN, VK_ESCAPE, u"BtnCancel", u"Panel1"},
     {"Down on a button moves on", u"BtnAbout", WM_KEYDOWN, VK_DOWN, u"", u"BtnCancel"},
     {"Right in the memo stays in the memo", u"Memo1", WM_KEYDOWN, VK_RIGHT, u"", u"Memo1"},
     {"Enter clicks the focused button, not the default", u"BtnAbout", WM_KEYDOWN, VK_RETURN,
@@ -195,6 +208,83 @@ TEST_F(Win32Toolkit, TypedLetterAndEnterStayInTheMemo)
     EXPECT_TRUE(form->clicked.empty());
 }
 
+// Ctrl+C is the window's event where nothing is selected to copy (on a button, or in the memo
+// without a selection); a selection is copied by the edit as always.
+TEST_F(Win32Toolkit, CopyKeyWithNothingSelected)
+{
+    std::vector<toolkit::TObject *> senders;
+    form->OnCopyNothingSelected = [&senders](toolkit::TObject *sender) {
+        senders.push_back(sender);
+    };
+    const auto pressCopy = [] {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = 0x80;
+        SetKeyboardState(keys);
+        PostMessageW(GetFocus(), WM_KEYDOWN, 'C', 0);
+        Pump();
+        keys[VK_CONTROL] = 0;
+        SetKeyboardState(keys);
+    };
+    struct Case {
+        const char *what;
+        const char16_t *focus;
+        int selectionEnd; // in the memo's "abc"
+        bool raised;
+    } cases[] = {
+        {"a button", u"BtnAbout", 0, true},
+        {"the memo without a selection", u"Memo1", 0, true},
+        {"the memo with a selection", u"Memo1", 2, false},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        senders.clear();
+        form->memo->SetText(u"abc");
+        SendMessageW(HandleOf(u"Memo1"), EM_SETSEL, 0, test.selectionEnd);
+        SetFocus(HandleOf(test.focus));
+        Pump();
+        pressCopy();
+        if (test.raised) {
+            ASSERT_EQ(senders.size(), 1u);
+            EXPECT_EQ(senders[0], form->Find(test.focus));
+        } else {
+            EXPECT_TRUE(senders.empty());
+        }
+    }
+}
+
+// The Menu key, however its release arrives (here posted, as a program or a test sends it),
+// opens the memo's menu for the line at the caret, with the edit's own items first.
+TEST_F(Win32Toolkit, MenuKeyOpensTheMenuAtTheCaret)
+{
+    String line;
+    int standardItems = -1;
+    form->memo->OnContextPopup = [&](toolkit::TObject *, toolkit::TMenuItem *menu,
+                                     const String &lineText) {
+        line = lineText;
+        standardItems = GetMenuItemCount(menu->Peer()->submenu);
+    };
+    form->memo->SetText(u"first\nsecond\nthird");
+    SetFocus(HandleOf(u"Memo1"));
+    SendMessageW(HandleOf(u"Memo1"), EM_SETSEL, 8, 8); // in "second"
+    Pump();
+    // The menu runs a loop of its own: it is closed from there, once it shows.
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (FindWindowW(L"#32768", nullptr))
+            EndMenu();
+    });
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_APPS, 1 | (1 << 24));
+    PostMessageW(GetFocus(), WM_KEYUP, VK_APPS, 1 | (1 << 24) | (3u << 30));
+    const DWORD deadline = GetTickCount() + 5000;
+    while (line.empty() && GetTickCount() < deadline) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        Pump();
+    }
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(Utf8(line), "second");
+    EXPECT_EQ(standardItems, 8); // Undo, Cut, Copy, Paste, Delete, Select All, 2 separators
+}
+
 // The edit wraps a long line on screen; the line is still one line of the memo, and a new one
 // goes after a line break.
 TEST_F(Win32Toolkit, AddLineAfterAWrappedLine)
@@ -244,6 +334,45 @@ TEST_F(Win32Toolkit, DescriptionPixelsAt96)
     EXPECT_EQ(rect.top, 40);
     EXPECT_EQ(rect.right - rect.left, 75);
     EXPECT_EQ(rect.bottom - rect.top, 25);
+}
+
+// Moved to a monitor of 144 dpi, the window's font grows by half and the controls with the
+// height of its text (about half again, as the font's own metrics round); back at 96 the
+// controls are at the description's pixels again.
+TEST_F(Win32Toolkit, MovesToAnotherDpiAndBack)
+{
+    const auto bounds = [this](const String &name) {
+        RECT rect;
+        GetWindowRect(HandleOf(name), &rect);
+        MapWindowPoints(nullptr, form->Peer()->Handle(), reinterpret_cast<POINT *>(&rect), 2);
+        return rect;
+    };
+    const auto moveTo = [this](int dpi) {
+        RECT window;
+        GetWindowRect(form->Peer()->Handle(), &window);
+        SendMessageW(form->Peer()->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&window));
+    };
+    if (form->Peer()->PixelsPerInch() != 96) {
+        GTEST_SKIP() << "the prefix's display has " << form->Peer()->PixelsPerInch() << " dpi";
+    }
+    const RECT designed = bounds(u"BtnAbout");
+    moveTo(144);
+    EXPECT_EQ(form->Peer()->PixelsPerInch(), 144);
+    const RECT large = bounds(u"BtnAbout");
+    EXPECT_NEAR(large.top, designed.top * 3 / 2, designed.top / 5);
+    EXPECT_NEAR(large.right - large.left, (designed.right - designed.left) * 3 / 2,
+                (designed.right - designed.left) / 5);
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(HandleOf(u"Memo1"), WM_GETFONT, 0, 0)),
+               sizeof(font), &font);
+    EXPECT_EQ(font.lfHeight, -MulDiv(11, 144, 96));
+    moveTo(96);
+    const RECT back = bounds(u"BtnAbout");
+    EXPECT_EQ(back.left, designed.left);
+    EXPECT_EQ(back.top, designed.top);
+    EXPECT_EQ(back.right, designed.right);
+    EXPECT_EQ(back.bottom, designed.bottom);
 }
 
 struct PictureCase {

@@ -255,32 +255,12 @@ void TApplication::Terminate()
     peer_->quit();
 }
 
-void TApplication::HandleException()
-{
-    try {
-        throw;
-    } catch (const Exception &error) {
-        ShowException(error.Message());
-    } catch (const std::exception &error) {
-        ShowException(FromUtf8(error.what()));
-    } catch (...) {
-        ShowException(u"Unknown error");
-    }
-}
-
 void TApplication::ShowException(const String &message)
 {
     QMessageBox box(QMessageBox::Critical, ToQString(title_), ToQString(ErrorBoxText(message)),
                     QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     ExecModal(&box, [&box] { return box.exec(); });
-}
-
-String ErrorBoxText(const String &message)
-{
-    if (!message.empty() && message.back() > u'.')
-        return message + u'.';
-    return message;
 }
 
 } // namespace toolkit

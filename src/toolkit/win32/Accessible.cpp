@@ -11,7 +11,7 @@
 
 #include "toolkit/win32/Peers.h"
 
-#include <oleauto.h>
+#include <oleauto.h> // BSTR and IUnknown; oleaut32 itself is loaded at run time
 
 namespace toolkit {
 
@@ -21,29 +21,40 @@ using HostProviderFromHwnd = HRESULT(WINAPI *)(HWND, IUnknown **);
 using RaiseNotificationEvent = HRESULT(WINAPI *)(IUnknown *, int kind, int processing, BSTR text,
                                                  BSTR activity);
 using ClientsAreListening = BOOL(WINAPI *)();
+using AllocString = BSTR(WINAPI *)(const OLECHAR *);
+using FreeString = void(WINAPI *)(BSTR);
 
 constexpr int NotificationKindActionCompleted = 2;
 constexpr int NotificationProcessingMostRecent = 3;
 
+// The calls, looked up on the first announcement: nothing of UI Automation is loaded before.
 struct UiAutomation {
     HostProviderFromHwnd hostProvider = nullptr;
-    RaiseNotificationEvent raise = nullptr;
+    RaiseNotificationEvent raiseNotification = nullptr;
     ClientsAreListening listening = nullptr;
+    AllocString allocString = nullptr;
+    FreeString freeString = nullptr;
 
     UiAutomation()
     {
-        HMODULE library =
+        HMODULE automation =
             LoadLibraryExW(L"uiautomationcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        if (!library)
+        HMODULE strings = LoadLibraryExW(L"oleaut32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        if (!automation || !strings)
             return;
-        const auto find = [library]<class Function>(Function &function, const char *name) {
+        const auto find = []<class Function>(HMODULE library, Function &function,
+                                             const char *name) {
             function = reinterpret_cast<Function>(
                 reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
         };
-        find(hostProvider, "UiaHostProviderFromHwnd");
-        find(raise, "UiaRaiseNotificationEvent");
-        find(listening, "UiaClientsAreListening");
+        find(automation, hostProvider, "UiaHostProviderFromHwnd");
+        find(automation, raiseNotification, "UiaRaiseNotificationEvent");
+        find(automation, listening, "UiaClientsAreListening");
+        find(strings, allocString, "SysAllocString");
+        find(strings, freeString, "SysFreeString");
     }
+
+    bool Usable() const { return hostProvider && raiseNotification && allocString && freeString; }
 };
 
 } // namespace
@@ -56,7 +67,7 @@ void AnnounceTheFocusOnConnecting() {}
 void Announce(const String &text)
 {
     static const UiAutomation automation;
-    if (!automation.hostProvider || !automation.raise)
+    if (!automation.Usable())
         return;
     if (automation.listening && !automation.listening())
         return;
@@ -66,12 +77,12 @@ void Announce(const String &text)
     IUnknown *provider = nullptr;
     if (!window || FAILED(automation.hostProvider(window, &provider)) || !provider)
         return;
-    BSTR spoken = SysAllocString(Wide(text));
-    BSTR activity = SysAllocString(L"NuveltStampwell.Announcement");
-    automation.raise(provider, NotificationKindActionCompleted, NotificationProcessingMostRecent,
-                     spoken, activity);
-    SysFreeString(spoken);
-    SysFreeString(activity);
+    BSTR spoken = automation.allocString(Wide(text));
+    BSTR activity = automation.allocString(L"NuveltStampwell.Announcement");
+    automation.raiseNotification(provider, NotificationKindActionCompleted,
+                                 NotificationProcessingMostRecent, spoken, activity);
+    automation.freeString(spoken);
+    automation.freeString(activity);
     provider->Release();
 }
 

@@ -1,7 +1,6 @@
 #include "toolkit/Application.h"
 
 #include "platform/Com.h"
-#include "toolkit/Exceptions.h"
 #include "toolkit/win32/Peers.h"
 
 #include <algorithm>
@@ -166,30 +165,10 @@ void TApplication::Terminate()
     terminated_ = true;
 }
 
-void TApplication::HandleException()
-{
-    try {
-        throw;
-    } catch (const Exception &error) {
-        ShowException(error.Message());
-    } catch (const std::exception &error) {
-        ShowException(FromUtf8(error.what()));
-    } catch (...) {
-        ShowException(u"Unknown error");
-    }
-}
-
 // A stop icon and one OK button (flags 0x10), over the active window.
 void TApplication::ShowException(const String &message)
 {
     MessageBoxW(GetActiveWindow(), Wide(ErrorBoxText(message)), Wide(title_), MB_ICONSTOP | MB_OK);
-}
-
-String ErrorBoxText(const String &message)
-{
-    if (!message.empty() && message.back() > u'.')
-        return message + u'.';
-    return message;
 }
 
 } // namespace toolkit

@@ -122,8 +122,8 @@ void TImagePeer::Paint(HDC dc, POINT origin)
     const int width = MulDiv(picture_->width / picture_->scale, form_->PixelsPerInch(), 96);
     const int height = MulDiv(picture_->height / picture_->scale, form_->PixelsPerInch(), 96);
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    AlphaBlend(dc, bounds_.left + origin.x, bounds_.top + origin.y, width, height, source, 0, 0,
-               picture_->width, picture_->height, blend);
+    GdiAlphaBlend(dc, bounds_.left + origin.x, bounds_.top + origin.y, width, height, source, 0, 0,
+                  picture_->width, picture_->height, blend);
     SelectObject(source, previous);
     DeleteDC(source);
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <commctrl.h>
 #include <cwctype>
+#include <initguid.h> // the accessibility GUIDs below are defined here
+#include <oleacc.h>
 
 namespace toolkit {
 
@@ -128,6 +130,22 @@ template <class Function> Function User32Function(const char *name)
         reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
 }
 
+// Gives window's accessible object the name a screen reader says (Dynamic Annotation, through
+// the accessibility support's COM server, so that nothing more is imported). Needs COM started
+// on this thread, which the application's Initialize does; without it the control keeps the
+// system's name.
+void AnnotateAccessibleName(HWND window, const String &name)
+{
+    IAccPropServices *services = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IAccPropServices, reinterpret_cast<void **>(&services))) ||
+        !services)
+        return;
+    services->SetHwndPropStr(window, DWORD(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
+                             Wide(name));
+    services->Release();
+}
+
 } // namespace
 
 int MulDiv(int a, int b, int c)
@@ -195,6 +213,12 @@ LRESULT TControlPeer::Message(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_SETFOCUS)
         form_->ScrollIntoView(this);
+    // A screen reader asks the window for its accessible object: the name goes there first.
+    // Nothing of the accessibility support is loaded while no reader asks.
+    if (message == WM_GETOBJECT && !accessibleName.empty() && !nameAnnotated_) {
+        nameAnnotated_ = true;
+        AnnotateAccessibleName(handle_, accessibleName);
+    }
     return SystemMessage(message, wParam, lParam);
 }
 
@@ -246,8 +270,11 @@ bool TControlPeer::SetProperty(const TPropertyDescription &property)
         return true;
     }
     if (name == "accessibleName") {
-        // The system's screen-reader support names a control from its own text, or from the
-        // label before it; windowless controls are drawn text a reader does not see.
+        // What a screen reader calls a control that shows no text of its own (the memo): a
+        // name given to the system's accessibility support for its window, the first time a
+        // reader asks for it (Message). Windowless controls are drawn text a reader does not
+        // see.
+        accessibleName = property.Text;
         return true;
     }
     return false;
@@ -337,17 +364,6 @@ TFormPeer::TFormPeer(TForm *form) : form_(form)
     SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure));
     pixelsPerInch_ = PixelsPerInchOf(handle_);
-
-    toolTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_,
-                               nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (toolTip_) {
-        SendMessageW(toolTip_, TTM_SETDELAYTIME, TTDT_INITIAL, HintShowPause);
-        SendMessageW(toolTip_, TTM_SETDELAYTIME, TTDT_RESHOW, 0);
-        SendMessageW(toolTip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, HintHidePause);
-        // Lines of a hint stand on lines of their own.
-        SendMessageW(toolTip_, TTM_SETMAXTIPWIDTH, 0, 1000);
-    }
 }
 
 TFormPeer::~TFormPeer()
@@ -443,9 +459,11 @@ void TFormPeer::Loaded()
             first = false;
         }
     }
-    if (TButtonPeer *button =
-            FindButton([](const TButtonPeer *b, char16_t) { return b->isDefault; }, 0))
-        SendMessageW(handle_, DM_SETDEFID, GetDlgCtrlID(button->Handle()), 0);
+    // The default button is the dialog manager's: Enter clicks it wherever the focus is not on
+    // a button. (The window is still hidden: no button is visible yet.)
+    for (const auto &control : controls_)
+        if (auto *button = dynamic_cast<TButtonPeer *>(control.get()); button && button->isDefault)
+            SendMessageW(handle_, DM_SETDEFID, GetDlgCtrlID(button->Handle()), 0);
     loaded_ = true;
     LayOut(PixelsPerInchOf(handle_)); // places the hints too
     if (form_->OnCreate)
@@ -744,8 +762,22 @@ void TFormPeer::ControlMoved(TControlPeer *control, const RECT &before)
 
 void TFormPeer::ShowHint(TControlPeer *control)
 {
-    if (!toolTip_ || !loaded_)
+    if (!loaded_ || (!toolTip_ && control->hint.empty()))
         return;
+    if (!toolTip_) {
+        // Made when the first hint is: a window without hints has no tool-tip.
+        toolTip_ =
+            CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_,
+                            nullptr, GetModuleHandleW(nullptr), nullptr);
+        if (!toolTip_)
+            return;
+        SendMessageW(toolTip_, TTM_SETDELAYTIME, TTDT_INITIAL, HintShowPause);
+        SendMessageW(toolTip_, TTM_SETDELAYTIME, TTDT_RESHOW, 0);
+        SendMessageW(toolTip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, HintHidePause);
+        // Lines of a hint stand on lines of their own.
+        SendMessageW(toolTip_, TTM_SETMAXTIPWIDTH, 0, 1000);
+    }
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof(tool);
     tool.hwnd = control->Handle() ? handle_ : control->Surface();

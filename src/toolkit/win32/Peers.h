@@ -121,6 +121,7 @@ public:
 
     String name;
     String hint;
+    String accessibleName;
     int tabOrder = 1000;
     bool tabStop = true;
     int cursor = 0; // 0: none of its own (the arrow)
@@ -135,6 +136,7 @@ protected:
     TControlPeer *parent_;
     HWND handle_ = nullptr;
     WNDPROC systemProcedure_ = nullptr;
+    bool nameAnnotated_ = false;
     RECT bounds_{};
     HFONT ownFont_ = nullptr;
     TControl *control_ = nullptr;

@@ -2,7 +2,7 @@
 # built from the same descriptions. Included by src/CMakeLists.txt for the Windows build.
 add_library(stampwell_toolkit STATIC
     toolkit/Accessible.h toolkit/win32/Accessible.cpp
-    toolkit/Application.h toolkit/win32/Application.cpp
+    toolkit/Application.h toolkit/Application.cpp toolkit/win32/Application.cpp
     toolkit/Classes.h toolkit/Classes.cpp
     toolkit/Clipboard.h toolkit/win32/Clipboard.cpp
     toolkit/Controls.h
@@ -18,9 +18,8 @@ add_library(stampwell_toolkit STATIC
     toolkit/win32/Peers.h
 )
 target_include_directories(stampwell_toolkit PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-# Windows' own DLLs only: msimg32 draws the pictures' transparency, oleaut32 makes the strings
-# of UI Automation's notification.
-target_link_libraries(stampwell_toolkit PUBLIC stampwell_platform
-                      PRIVATE comctl32 gdi32 msimg32 oleaut32 uuid)
+# Windows' own DLLs only, and at start only what the window needs: UI Automation and its
+# strings (oleaut32) are loaded when a screen reader is to hear something (Accessible.cpp).
+target_link_libraries(stampwell_toolkit PUBLIC stampwell_platform PRIVATE comctl32 gdi32 uuid)
 target_compile_definitions(stampwell_toolkit PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN
                            NOMINMAX _WIN32_WINNT=0x0A00)

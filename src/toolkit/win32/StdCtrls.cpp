@@ -128,7 +128,7 @@ void TBitBtnPeer::ShowGlyph(int pixelsPerInch)
         const HGDIOBJ oldFrom = SelectObject(from, picture->bitmap);
         const HGDIOBJ oldTo = SelectObject(to, scaled);
         const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        AlphaBlend(to, 0, 0, width, height, from, 0, 0, picture->width, picture->height, blend);
+        GdiAlphaBlend(to, 0, 0, width, height, from, 0, 0, picture->width, picture->height, blend);
         SelectObject(from, oldFrom);
         SelectObject(to, oldTo);
         DeleteDC(from);
@@ -244,6 +244,15 @@ LRESULT TMemoPeer::Message(UINT message, WPARAM wParam, LPARAM lParam)
         // would close the dialog it sits in.
         if (wParam == VK_ESCAPE)
             return 0;
+        break;
+    case WM_KEYUP:
+        // The Menu key asks for the menu at the caret. Windows turns its release into
+        // WM_CONTEXTMENU only in DefWindowProc of a window that passes it on; the memo asks
+        // itself, so that the key works however the release arrives.
+        if (wParam == VK_APPS) {
+            SendMessageW(handle_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(handle_), -1);
+            return 0;
+        }
         break;
     case WM_CONTEXTMENU: {
         const bool fromKeyboard = lParam == -1;
