@@ -31,14 +31,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR commandLine, i
     cls.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
     cls.lpszClassName = L"BareWindow";
     RegisterClassW(&cls);
-    HWND window = CreateWindowExW(0, L"BareWindow", L"Bare window", WS_OVERLAPPEDWINDOW,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, 362, 132, NULL, NULL, instance,
-                                  NULL);
+    HWND window =
+        CreateWindowExW(0, L"BareWindow", L"Bare window", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                        CW_USEDEFAULT, 362, 132, NULL, NULL, instance, NULL);
     AddControl(window, L"BUTTON", L"&New", BS_DEFPUSHBUTTON, 8, 8, 75, 25);
     AddControl(window, L"BUTTON", L"&About", BS_PUSHBUTTON, 8, 40, 75, 25);
     AddControl(window, L"BUTTON", L"&Close", BS_PUSHBUTTON, 8, 72, 75, 25);
-    AddControl(window, L"EDIT", L"", WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
-               88, 8, 257, 90);
+    AddControl(window, L"EDIT", L"", WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 88,
+               8, 257, 90);
     ShowWindow(window, show);
     MSG message;
     while (GetMessageW(&message, NULL, 0, 0) > 0) {
