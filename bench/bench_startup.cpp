@@ -2,8 +2,9 @@
 // controls, measured in one run on one private X server (Xvfb) with no window manager.
 // Each start is timed from fork and exec to the MapNotify of the program's top-level window
 // (the first one mapped that carries the started process's _NET_WM_PID) and to the last
-// XDamage report on it; runs alternate A B A B so that a slower moment of the machine falls
-// on both. Peak memory is the child's maximum resident set (wait4).
+// XDamage report on it; runs alternate in pairs, A B then B A, so that a slower moment of the
+// machine, and whatever the previous start leaves to clean up, falls on both. Peak memory is the
+// child's maximum resident set (wait4).
 //
 //   bench_startup [--pairs N] [--launcher COMMAND] [--display] [PROGRAM [REFERENCE]]
 //
@@ -254,8 +255,14 @@ int main(int argc, char *argv[])
     // The ratio within each pair, too: two starts side by side share the machine's mood.
     std::vector<double> pairMapped, pairPainted;
     for (int pair = 0; pair < pairs; ++pair) {
-        const std::optional<Sample> first = Measure(display, damageEvent, launcher, programs[0]);
-        const std::optional<Sample> second = Measure(display, damageEvent, launcher, programs[1]);
+        std::optional<Sample> first, second;
+        if (pair % 2 == 0) {
+            first = Measure(display, damageEvent, launcher, programs[0]);
+            second = Measure(display, damageEvent, launcher, programs[1]);
+        } else {
+            second = Measure(display, damageEvent, launcher, programs[1]);
+            first = Measure(display, damageEvent, launcher, programs[0]);
+        }
         failed += !first + !second;
         if (first)
             a.push_back(*first);
