@@ -76,11 +76,15 @@ class WindowTest(unittest.TestCase):
         return control(self.look(), MEMO)["text"]
 
     def wait_focus(self, name):
-        wait_for(lambda: focused(self.look()) == name and self.look(),
-                 "the focus on %r" % name)
+        wait_for(lambda: focused(self.look()) == name, "the focus on %r" % name)
 
     def wait_memo(self, pattern, what):
-        return wait_for(lambda: re.fullmatch(pattern, self.memo()) and self.memo(), what)
+        """The memo's text, once it matches pattern."""
+        def matching():
+            text = self.memo()
+            return text if re.fullmatch(pattern, text) else None
+
+        return wait_for(matching, what)
 
     def move_focus(self, name):
         """Gives a control the focus the way a person does: Tab to a button, a click into the
