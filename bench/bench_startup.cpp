@@ -1,13 +1,19 @@
 // Start-up to a painted window, the program against a bare Qt window with the same four
 // controls, measured in one run on one private X server (Xvfb) with no window manager.
 // Each start is timed from fork and exec to the MapNotify of the program's top-level window
-// and to the last XDamage report on it; runs alternate A B A B so that a slower moment of
-// the machine falls on both. Peak memory is the child's maximum resident set (wait4).
+// (the first one mapped that carries the started process's _NET_WM_PID) and to the last
+// XDamage report on it; runs alternate in pairs, A B then B A, so that a slower moment of the
+// machine, and whatever the previous start leaves to clean up, falls on both. Peak memory is the
+// child's maximum resident set (wait4).
 //
-//   bench_startup [--pairs N] [PROGRAM [REFERENCE]]
+//   bench_startup [--pairs N] [--launcher COMMAND] [--display] [PROGRAM [REFERENCE]]
 //
+// --launcher starts each program through COMMAND (found on PATH), as `COMMAND PROGRAM`: `wine`
+// for Windows programs. --display measures on the X server DISPLAY names, window manager and
+// all, instead of a private one: a Wine session's, whose desktop is there.
 // Prints the medians of each, their ratios PROGRAM / REFERENCE, and the median of the
 // ratios within each pair.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 #include <algorithm>
@@ -54,7 +60,7 @@ pid_t Spawn(const std::vector<std::string> &argv)
         args.push_back(const_cast<char *>(arg.c_str()));
     args.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
         return -1;
     return pid;
 }
@@ -86,13 +92,34 @@ int IgnoreErrors(Display *, XErrorEvent *)
     return 0; // a window gone or input-only before we watch it
 }
 
-// One start of program: the first top-level window mapped is the program's window.
-std::optional<Sample> Measure(Display *display, int damageEvent, const std::string &program)
+// The process that says it shows window (_NET_WM_PID), or 0.
+pid_t WindowPid(Display *display, Window window)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    pid_t pid = 0;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data) {
+        if (type == XA_CARDINAL && format == 32 && count == 1)
+            pid = static_cast<pid_t>(*reinterpret_cast<unsigned long *>(data));
+        XFree(data);
+    }
+    return pid;
+}
+
+// One start of program: its first top-level window mapped is the program's window. A window
+// manager puts each in a frame of its own, which is mapped on the root window instead: the
+// windows are watched from their creation, so their own mapping is seen either way.
+std::optional<Sample> Measure(Display *display, int damageEvent, const std::string &launcher,
+                              const std::string &program)
 {
     const Window root = DefaultRootWindow(display);
     XSync(display, True); // nothing left over from the previous run
     const Clock::time_point start = Clock::now();
-    const pid_t pid = Spawn({program});
+    const pid_t pid = launcher.empty() ? Spawn({program}) : Spawn({launcher, program});
     if (pid < 0)
         return std::nullopt;
 
@@ -115,9 +142,11 @@ std::optional<Sample> Measure(Display *display, int damageEvent, const std::stri
         const Clock::time_point at = Clock::now();
         if (event.type == CreateNotify && event.xcreatewindow.parent == root) {
             // Watched from its creation, so that no paint before the map goes unseen.
+            XSelectInput(display, event.xcreatewindow.window, StructureNotifyMask);
             damages.push_back(
                 XDamageCreate(display, event.xcreatewindow.window, XDamageReportNonEmpty));
-        } else if (event.type == MapNotify && event.xmap.event == root && !window) {
+        } else if (event.type == MapNotify && !window &&
+                   WindowPid(display, event.xmap.window) == pid) {
             window = event.xmap.window;
             mapped = at;
         } else if (event.type == damageEvent + XDamageNotify) {
@@ -167,10 +196,16 @@ Summary Summarise(const std::vector<Sample> &samples)
 int main(int argc, char *argv[])
 {
     int pairs = 30;
+    std::string launcher;
+    bool ownServer = true;
     std::vector<std::string> programs;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--pairs") == 0 && i + 1 < argc)
             pairs = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--launcher") == 0 && i + 1 < argc)
+            launcher = argv[++i];
+        else if (std::strcmp(argv[i], "--display") == 0)
+            ownServer = false;
         else
             programs.push_back(argv[i]);
     }
@@ -180,7 +215,7 @@ int main(int argc, char *argv[])
     if (programs[1].empty())
         programs[1] = BARE_WINDOW_PROGRAM;
 
-    const pid_t server = StartServer();
+    const pid_t server = ownServer ? StartServer() : 0;
     if (server < 0) {
         std::fprintf(stderr, "bench_startup: cannot start Xvfb\n");
         return 1;
@@ -201,7 +236,8 @@ int main(int argc, char *argv[])
     int damageEvent = 0, damageError = 0;
     if (!display || !XDamageQueryExtension(display, &damageEvent, &damageError)) {
         std::fprintf(stderr, "bench_startup: no display with the Damage extension\n");
-        kill(server, SIGTERM);
+        if (server > 0)
+            kill(server, SIGTERM);
         return 1;
     }
     XSetErrorHandler(IgnoreErrors);
@@ -212,15 +248,21 @@ int main(int argc, char *argv[])
                  DisplayHeight(display, DefaultScreen(display)) - 1);
 
     // One unmeasured start of each warms the file cache and the font cache.
-    Measure(display, damageEvent, programs[0]);
-    Measure(display, damageEvent, programs[1]);
+    Measure(display, damageEvent, launcher, programs[0]);
+    Measure(display, damageEvent, launcher, programs[1]);
     std::vector<Sample> a, b;
     int failed = 0;
     // The ratio within each pair, too: two starts side by side share the machine's mood.
     std::vector<double> pairMapped, pairPainted;
     for (int pair = 0; pair < pairs; ++pair) {
-        const std::optional<Sample> first = Measure(display, damageEvent, programs[0]);
-        const std::optional<Sample> second = Measure(display, damageEvent, programs[1]);
+        std::optional<Sample> first, second;
+        if (pair % 2 == 0) {
+            first = Measure(display, damageEvent, launcher, programs[0]);
+            second = Measure(display, damageEvent, launcher, programs[1]);
+        } else {
+            second = Measure(display, damageEvent, launcher, programs[1]);
+            first = Measure(display, damageEvent, launcher, programs[0]);
+        }
         failed += !first + !second;
         if (first)
             a.push_back(*first);
@@ -232,8 +274,10 @@ int main(int argc, char *argv[])
         }
     }
     XCloseDisplay(display);
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
+    if (server > 0) {
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
+    }
     rmdir(runtimeDir);
     if (a.empty() || b.empty()) {
         std::fprintf(stderr, "bench_startup: no window was seen painted\n");

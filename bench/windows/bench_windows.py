@@ -7,10 +7,16 @@ same way (wine PROGRAM), in interleaved pairs (the order alternating):
   10^7 identifiers in bulk: stampwell.exe -C N -f plain > /dev/null against random_bytes.exe N,
     BCryptGenRandom's bytes alone, drawn in the same blocks.
 
-Prints the medians, their ratios and the executable's size. The Wine session is the tests'
+  start-up to a painted window: NuveltStampwell.exe against bare_window.exe, a bare Win32
+    window with the same four controls, each started as wine PROGRAM on the session's desktop
+    and timed to its window's last X damage report (the Linux build's bench_startup, which
+    measures the Qt window the same way).
+
+Prints the medians, their ratios and the executables' sizes. The Wine session is the tests'
 (scripts/wine-prefix.sh), started and stopped here.
 
-usage: bench_windows.py [--pairs N] [--bulk-pairs M] [--count C] [BUILD_DIR]"""
+usage: bench_windows.py [--pairs N] [--bulk-pairs M] [--count C] [--startup-pairs S]
+                        [--host-build DIR] [BUILD_DIR]"""
 import argparse
 import os
 import resource
@@ -25,12 +31,18 @@ parser = argparse.ArgumentParser()
 parser.add_argument("--pairs", type=int, default=100)
 parser.add_argument("--bulk-pairs", type=int, default=5)
 parser.add_argument("--count", type=int, default=10**7)
+parser.add_argument("--startup-pairs", type=int, default=30)
+parser.add_argument("--host-build", default=os.path.join(source, "build", "release"),
+                    help="the Linux build whose bench/bench_startup times the windows")
 parser.add_argument("build", nargs="?", default=os.path.join(source, "build", "windows"))
 options = parser.parse_args()
 
 stampwell = os.path.join(options.build, "src", "stampwell.exe")
 minimal = os.path.join(options.build, "bench", "windows", "minimal_id.exe")
 random_bytes = os.path.join(options.build, "bench", "windows", "random_bytes.exe")
+window = os.path.join(options.build, "src", "NuveltStampwell.exe")
+bare_window = os.path.join(options.build, "bench", "windows", "bare_window.exe")
+bench_startup = os.path.join(options.host_build, "bench", "bench_startup")
 prefix = os.path.join(options.build, "wine")
 env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all",
            WINEDLLOVERRIDES="mscoree,mshtml=", LANG="C.UTF-8")
@@ -88,6 +100,12 @@ try:
                             [random_bytes, str(options.count)], null)
     report("%d identifiers to /dev/null" % options.count, options.bulk_pairs, bulk, drawn,
            ("stampwell.exe", "BCryptGenRandom's bytes alone"), "s", 1)
-    print("stampwell.exe: %d bytes" % os.path.getsize(stampwell))
+    print("start-up to a painted window (%d pairs):" % options.startup_pairs, flush=True)
+    with open(os.path.join(prefix, "display")) as display:
+        desktop = dict(env, DISPLAY=display.read().strip())
+    subprocess.run([bench_startup, "--pairs", str(options.startup_pairs), "--launcher", "wine",
+                    "--display", window, bare_window], env=desktop, check=True)
+    for program in (stampwell, window, bare_window):
+        print("%s: %d bytes" % (os.path.basename(program), os.path.getsize(program)))
 finally:
     subprocess.run([session, "stop", prefix], check=False)

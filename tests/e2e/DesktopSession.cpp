@@ -13,48 +13,6 @@
 
 namespace {
 
-// Openbox with the settings a test needs. Placement is deliberately "top left of the free
-// area" rather than openbox's usual centring, so that a window that opens centred on the screen
-// does so because the program put it there. Alt+F4 is the usual close binding; clicking into a
-// window focuses it.
-constexpr const char *openboxConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <focus>
-    <focusNew>yes</focusNew>
-    <followMouse>no</followMouse>
-  </focus>
-  <placement>
-    <policy>Smart</policy>
-    <center>no</center>
-    <monitor>Primary</monitor>
-  </placement>
-  <theme>
-    <name>Clearlooks</name>
-    <titleLayout>NLIMC</titleLayout>
-    <animateIconify>no</animateIconify>
-  </theme>
-  <desktops><number>1</number></desktops>
-  <keyboard>
-    <keybind key="A-F4"><action name="Close"/></keybind>
-  </keyboard>
-  <mouse>
-    <context name="Client">
-      <mousebind button="Left" action="Press">
-        <action name="Focus"/><action name="Raise"/>
-      </mousebind>
-    </context>
-    <context name="Titlebar">
-      <mousebind button="Left" action="Press">
-        <action name="Focus"/><action name="Raise"/>
-      </mousebind>
-    </context>
-    <context name="Close">
-      <mousebind button="Left" action="Click"><action name="Close"/></mousebind>
-    </context>
-  </mouse>
-</openbox_config>
-)";
-
 constexpr int toolTimeoutMs = 5000;
 constexpr int startTimeoutMs = 10000;
 // How long a started program may take to show its window, framed and focused. Generous: a
@@ -206,11 +164,8 @@ bool DesktopSession::startDesktop()
     }
     display_ = QStringLiteral(":%1").arg(displayNumber);
 
-    QFile config(home_.filePath("openbox-rc.xml"));
-    if (!config.open(QIODevice::WriteOnly) || config.write(openboxConfig) < 0)
-        return fail("cannot write the openbox configuration");
-    config.close();
-    wm_ = spawn("openbox", {"--sm-disable", "--config-file", config.fileName()}, toolEnvironment());
+    wm_ = spawn("openbox", {"--sm-disable", "--config-file", STAMPWELL_E2E_OPENBOX_CONFIG},
+                toolEnvironment());
     wm_->setStandardOutputFile(home_.filePath("openbox.log"));
     wm_->setStandardErrorFile(home_.filePath("openbox.log"), QIODevice::Append);
     wm_->start();

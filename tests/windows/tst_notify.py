@@ -15,6 +15,8 @@ import tempfile
 import time
 import unittest
 
+from wine_desktop import wait_for
+
 WINE, STAMPWELL, PROBE = sys.argv[1:4]
 ENV = dict(os.environ)
 with open(os.path.join(ENV["WINEPREFIX"], "display")) as display:
@@ -26,17 +28,6 @@ DONE, NO_ICON, TIME_LIMIT = 0, 1, 3
 TIME_LIMIT_SECONDS = 10
 # What starting a program under Wine may add to that on a loaded machine.
 SLACK_SECONDS = 10
-
-
-def wait_for(condition, seconds, what):
-    deadline = time.monotonic() + seconds
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError("waited %s s for %s" % (seconds, what))
-        time.sleep(0.05)
 
 
 def notifiers():
@@ -73,7 +64,7 @@ class Notify(unittest.TestCase):
     def setUp(self):
         # What another test's notifier showed has gone (it ends within its limit).
         wait_for(lambda: not notifiers() and notification_area() == [],
-                 TIME_LIMIT_SECONDS + SLACK_SECONDS, "an empty notification area")
+                 "an empty notification area", TIME_LIMIT_SECONDS + SLACK_SECONDS)
 
     def test_copy_returns_at_once_and_the_notifier_shows_the_balloon(self):
         # Wine gives every process it starts its parent's Unix standard error (for its own
@@ -95,11 +86,11 @@ class Notify(unittest.TestCase):
                          "returned after %.1f s" % took)
         read = subprocess.run([WINE, PROBE, "read"], env=ENV, capture_output=True, timeout=60)
         self.assertEqual(read.stdout, made.stdout)
-        wait_for(lambda: notification_area() == SHOWN, SLACK_SECONDS, "the icon and balloon")
-        wait_for(lambda: not notifiers(), TIME_LIMIT_SECONDS + SLACK_SECONDS - took,
-                 "the notifier's end")
+        wait_for(lambda: notification_area() == SHOWN, "the icon and balloon", SLACK_SECONDS)
+        wait_for(lambda: not notifiers(), "the notifier's end",
+                 TIME_LIMIT_SECONDS + SLACK_SECONDS - took)
         self.assertLess(time.monotonic() - started, TIME_LIMIT_SECONDS + SLACK_SECONDS)
-        wait_for(lambda: notification_area() == [], SLACK_SECONDS, "the icon's removal")
+        wait_for(lambda: notification_area() == [], "the icon's removal", SLACK_SECONDS)
 
     def test_a_long_line_is_cut_to_what_the_balloon_holds(self):
         # 255 characters of text (and its end): the first 254 and an ellipsis.
@@ -110,7 +101,7 @@ class Notify(unittest.TestCase):
         line = made.stdout.decode().removesuffix("\r\n")
         self.assertGreater(len(line), 300)
         self.assertEqual(notifiers(), [["New identifier copied", line[:254] + "\u2026"]])
-        wait_for(lambda: not notifiers(), TIME_LIMIT_SECONDS + SLACK_SECONDS, "the notifier's end")
+        wait_for(lambda: not notifiers(), "the notifier's end", TIME_LIMIT_SECONDS + SLACK_SECONDS)
 
     def test_the_notifier_ends_by_itself(self):
         # Quotes, backslashes and blanks reach it as they were (it is started with them by
@@ -120,7 +111,7 @@ class Notify(unittest.TestCase):
         notifier = subprocess.Popen([WINE, STAMPWELL, NOTIFIER, *texts], env=ENV,
                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
-            wait_for(lambda: notification_area() == SHOWN, SLACK_SECONDS, "the icon and balloon")
+            wait_for(lambda: notification_area() == SHOWN, "the icon and balloon", SLACK_SECONDS)
             self.assertEqual(notifiers(), [texts])
             out, err = notifier.communicate(timeout=TIME_LIMIT_SECONDS + SLACK_SECONDS)
         finally:
@@ -132,7 +123,7 @@ class Notify(unittest.TestCase):
         self.assertLess(took, TIME_LIMIT_SECONDS + SLACK_SECONDS)
         if notifier.returncode == TIME_LIMIT:  # Wine: the limit, not before
             self.assertGreaterEqual(took, TIME_LIMIT_SECONDS)
-        wait_for(lambda: notification_area() == [], SLACK_SECONDS, "the icon's removal")
+        wait_for(lambda: notification_area() == [], "the icon's removal", SLACK_SECONDS)
 
 
 if __name__ == "__main__":
