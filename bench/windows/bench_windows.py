@@ -7,10 +7,13 @@ same way (wine PROGRAM), in interleaved pairs (the order alternating):
   10^7 identifiers in bulk: stampwell.exe -C N -f plain > /dev/null against random_bytes.exe N,
     BCryptGenRandom's bytes alone, drawn in the same blocks.
 
-  start-up to a painted window: NuveltStampwell.exe against bare_window.exe, a bare Win32
-    window with the same four controls, each started as wine PROGRAM on the session's desktop
-    and timed to its window's last X damage report (the Linux build's bench_startup, which
-    measures the Qt window the same way).
+  start-up to a painted window: NuveltStampwell.exe against bare_window_manifest.exe, a bare
+    Win32 window with the same four controls and the program's manifest (common controls 6,
+    per-monitor DPI awareness), and against bare_window.exe, the same without a manifest (under
+    Wine the common controls 6 that a manifest asks for are loaded and themed before the window
+    shows: the difference between the two references is that cost, not the program's); each
+    started as wine PROGRAM on the session's desktop and timed to its window's last X damage
+    report (the Linux build's bench_startup, which measures the Qt window the same way).
 
 Prints the medians, their ratios and the executables' sizes. The Wine session is the tests'
 (scripts/wine-prefix.sh), started and stopped here.
@@ -42,6 +45,8 @@ minimal = os.path.join(options.build, "bench", "windows", "minimal_id.exe")
 random_bytes = os.path.join(options.build, "bench", "windows", "random_bytes.exe")
 window = os.path.join(options.build, "src", "NuveltStampwell.exe")
 bare_window = os.path.join(options.build, "bench", "windows", "bare_window.exe")
+bare_window_manifest = os.path.join(options.build, "bench", "windows",
+                                    "bare_window_manifest.exe")
 bench_startup = os.path.join(options.host_build, "bench", "bench_startup")
 prefix = os.path.join(options.build, "wine")
 env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all",
@@ -100,12 +105,15 @@ try:
                             [random_bytes, str(options.count)], null)
     report("%d identifiers to /dev/null" % options.count, options.bulk_pairs, bulk, drawn,
            ("stampwell.exe", "BCryptGenRandom's bytes alone"), "s", 1)
-    print("start-up to a painted window (%d pairs):" % options.startup_pairs, flush=True)
     with open(os.path.join(prefix, "display")) as display:
         desktop = dict(env, DISPLAY=display.read().strip())
-    subprocess.run([bench_startup, "--pairs", str(options.startup_pairs), "--launcher", "wine",
-                    "--display", window, bare_window], env=desktop, check=True)
-    for program in (stampwell, window, bare_window):
+    for reference, what in ((bare_window_manifest, "with the program's manifest"),
+                            (bare_window, "without a manifest")):
+        print("start-up to a painted window (%d pairs), against the bare window %s:"
+              % (options.startup_pairs, what), flush=True)
+        subprocess.run([bench_startup, "--pairs", str(options.startup_pairs), "--launcher",
+                        "wine", "--display", window, reference], env=desktop, check=True)
+    for program in (stampwell, window, bare_window, bare_window_manifest):
         print("%s: %d bytes" % (os.path.basename(program), os.path.getsize(program)))
 finally:
     subprocess.run([session, "stop", prefix], check=False)
