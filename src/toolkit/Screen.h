@@ -34,6 +34,10 @@ public:
     TScreenPeer *Peer() const { return peer_.get(); }
 
 private:
+    // Lets the controls that show the cursor number index follow a change of its entry; each
+    // system's toolkit defines it (the table itself is the same on every system).
+    void CursorChanged(int index);
+
     std::map<int, HCURSOR> cursors_;
     std::unique_ptr<TScreenPeer> peer_;
 };

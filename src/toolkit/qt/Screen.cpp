@@ -13,21 +13,8 @@ TScreen::TScreen() : peer_(std::make_unique<TScreenPeer>())
 
 TScreen::~TScreen() = default;
 
-HCURSOR TScreen::Cursor(int index) const
+void TScreen::CursorChanged(int index)
 {
-    const auto entry = cursors_.find(index);
-    return entry != cursors_.end() ? entry->second : nullptr;
-}
-
-void TScreen::SetCursor(int index, HCURSOR cursor)
-{
-    const auto entry = cursors_.find(index);
-    if (entry != cursors_.end() && entry->second == cursor)
-        return;
-    if (cursor)
-        cursors_[index] = std::move(cursor);
-    else if (entry != cursors_.end())
-        cursors_.erase(entry);
     emit peer_->CursorChanged(index);
 }
 
@@ -45,12 +32,6 @@ void AttachCursor(TScreen &screen, QWidget *control, int index)
                          if (changed == index)
                              control->setCursor(CursorOf(screen, index));
                      });
-}
-
-TScreen &Screen()
-{
-    static TScreen screen;
-    return screen;
 }
 
 } // namespace toolkit

@@ -15,33 +15,13 @@ TScreen::TScreen() : peer_(std::make_unique<TScreenPeer>())
 
 TScreen::~TScreen() = default;
 
-HCURSOR TScreen::Cursor(int index) const
-{
-    const auto entry = cursors_.find(index);
-    return entry != cursors_.end() ? entry->second : nullptr;
-}
-
-void TScreen::SetCursor(int index, HCURSOR cursor)
-{
-    const auto entry = cursors_.find(index);
-    if (entry != cursors_.end() && entry->second == cursor)
-        return;
-    if (cursor)
-        cursors_[index] = std::move(cursor);
-    else if (entry != cursors_.end())
-        cursors_.erase(entry);
-}
+// A control asks the table for its cursor each time the mouse moves over it: nothing to tell.
+void TScreen::CursorChanged(int) {}
 
 ::HCURSOR CursorOf(int index)
 {
     const HCURSOR cursor = Screen().Cursor(index);
     return cursor ? cursor->Handle() : LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
-}
-
-TScreen &Screen()
-{
-    static TScreen screen;
-    return screen;
 }
 
 } // namespace toolkit

@@ -13,7 +13,7 @@ add_library(stampwell_toolkit STATIC
     toolkit/Forms.h toolkit/win32/Forms.cpp
     toolkit/Menus.h toolkit/win32/Menus.cpp
     toolkit/Resources.h toolkit/win32/Resources.cpp toolkit/ResourceTable.h
-    toolkit/Screen.h toolkit/win32/Screen.cpp
+    toolkit/Screen.h toolkit/Screen.cpp toolkit/win32/Screen.cpp
     toolkit/StdCtrls.h toolkit/win32/StdCtrls.cpp
     toolkit/win32/Peers.h
 )
