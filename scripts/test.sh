@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine, then builds and runs every test twice: in the Release
 # build, and in a Debug build with AddressSanitizer and UndefinedBehaviorSanitizer. Then
-# cross-builds stampwell.exe for Windows and runs its tests under Wine. Then builds
+# cross-builds NuveltStampwell.exe, stampwell.exe, their installer and zip for Windows and runs
+# their tests under Wine. Then builds
 # the Debian package and checks it (its contents, lintian and the desktop validators, and as
 # root an install-and-remove round trip).
 set -euo pipefail
@@ -18,7 +19,8 @@ for preset in release sanitize; do
     ctest --preset "$preset" -j "$jobs"
 done
 
-# stampwell.exe, cross-built with MinGW-w64 and tested under Wine by the release build's tests.
+# The Windows programs, cross-built with MinGW-w64 and tested under Wine (some of the tests are
+# the release build's).
 echo "=== windows: build"
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"
