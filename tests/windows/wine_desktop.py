@@ -39,6 +39,19 @@ def wait_for(condition, what, seconds=REACTION_SECONDS):
         time.sleep(0.05)
 
 
+# What glibc prints when Wine's process exit finds its list of loaded objects inconsistent.
+WINE_EXIT_FAULT = b"Inconsistency detected by ld.so: dl-fini.c"
+
+
+def complete_json(text):
+    """Whether text is one whole JSON document."""
+    try:
+        json.loads(text)
+        return True
+    except ValueError:
+        return False
+
+
 class Desktop:
     def __init__(self, wine, probe):
         self.wine = wine
@@ -66,10 +79,15 @@ class Desktop:
                 raise Timeout("window_probe %s did not end within 60 s" % title)
             out.seek(0)
             err.seek(0)
+            answer, message = out.read(), err.read()
             if done.returncode != 0:
-                raise AssertionError("window_probe: status %d: %s" % (done.returncode,
-                                                                       err.read()))
-            return json.loads(out.read())
+                # Wine 8 can trip over its own loader's bookkeeping as a process ends, after
+                # the probe has written and flushed its whole answer: that answer stands. Any
+                # other failure, or an answer cut short, is the probe's and fails the test.
+                if not (WINE_EXIT_FAULT in message and complete_json(answer)):
+                    raise AssertionError("window_probe: status %d: %s" % (done.returncode,
+                                                                           message))
+            return json.loads(answer)
 
     def find_text(self, title, text, face, pixels):
         """Where the window titled title shows text, drawn in its face colour and its text
