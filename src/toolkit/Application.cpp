@@ -2,11 +2,24 @@
 // exception shows, and how the error box words it.
 #include "toolkit/Application.h"
 
+#include "platform/Com.h"
 #include "toolkit/Exceptions.h"
 
 #include <exception>
 
 namespace toolkit {
+
+// The identifier services start on this thread; whether they did decides whether they are
+// shut down with the application.
+void TApplication::Initialize()
+{
+    comInitialized_ = platform::Succeeded(platform::CoInitialize(nullptr));
+}
+
+void TApplication::SetTitle(const String &title)
+{
+    title_ = title;
+}
 
 void TApplication::HandleException()
 {

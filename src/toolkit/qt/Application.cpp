@@ -195,16 +195,6 @@ TApplication::~TApplication()
     Application = nullptr;
 }
 
-void TApplication::Initialize()
-{
-    comInitialized_ = platform::Succeeded(platform::CoInitialize(nullptr));
-}
-
-void TApplication::SetTitle(const String &title)
-{
-    title_ = title;
-}
-
 void TApplication::SetName(const String &name)
 {
     QApplication::setApplicationName(ToQString(name));

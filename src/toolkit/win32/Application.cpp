@@ -107,16 +107,6 @@ TApplication::~TApplication()
     Application = nullptr;
 }
 
-void TApplication::Initialize()
-{
-    comInitialized_ = platform::Succeeded(platform::CoInitialize(nullptr));
-}
-
-void TApplication::SetTitle(const String &title)
-{
-    title_ = title;
-}
-
 // Windows knows a program by its executable: its version information names it, the icon group
 // is a resource of it, and shortcuts and the task bar go by its path.
 void TApplication::SetName(const String &) {}
